@@ -1,0 +1,145 @@
+// Export of the slide: image files, a picture, the clipboard and the printer.
+#include "sli_chart.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool IsFileKind(int32_t kind)
+{
+    return kind == SLI_FILE_GIF || kind == SLI_FILE_EMF || kind == SLI_FILE_PNG || kind == SLI_FILE_JPEG ||
+           kind == SLI_FILE_BMP;
+}
+
+int32_t KindOfExtension(const QString& fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (extension == QLatin1String("emf")) return SLI_FILE_EMF;
+    if (extension == QLatin1String("bmp")) return SLI_FILE_BMP;
+    if (extension == QLatin1String("png")) return SLI_FILE_PNG;
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) return SLI_FILE_JPEG;
+    if (extension == QLatin1String("gif")) return SLI_FILE_GIF;
+    return SLI_E_UNKNOWN_KIND;
+}
+} // namespace
+
+void TSliChart::DrawOffScreen(int32_t)
+{
+    drawingOff_ = true;
+    QB_SlideRefresh(Slide);
+    LastResult = QB_SlideDraw(Slide);
+    drawingOff_ = false;
+}
+
+int32_t TSliChart::SaveAsJpeg(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_JPEG); }
+int32_t TSliChart::SaveAsPng(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_PNG); }
+int32_t TSliChart::SaveAsGif(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_GIF); }
+int32_t TSliChart::SaveAsBmp(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_BMP); }
+int32_t TSliChart::SaveAsEmf(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_EMF); }
+
+int32_t TSliChart::SaveByExtension(const QString& fileName)
+{
+    const int32_t kind = KindOfExtension(fileName);
+    return kind < 0 ? kind : SaveToFile(fileName, kind);
+}
+
+int32_t TSliChart::SaveToFile(const QString& fileName, int32_t kind)
+{
+    if (!IsFileKind(kind)) return SLI_E_UNKNOWN_KIND;
+    const QByteArray name = fileName.toUtf8();
+    TChartDrawerInfo info{};
+    info.kind = kind;
+    info.fileName = name.constData();
+    info.width = width();
+    info.height = height();
+    info.quality = 90;
+    const int32_t drawer = QB_DrawerCreate(&info);
+    if (drawer < 0) return drawer;
+    DrawOffScreen(drawer);
+    const int32_t drawn = LastResult;
+    const int32_t saved = QB_DrawerSave();
+    SelectDrawer();
+    QB_DrawerDelete(drawer);
+    // Puts the slide back to the screen's size after the file's.
+    QB_SlideRefresh(Slide);
+    if (redrawAfterExport_) {
+        redrawAfterExport_ = false;
+        Redraw();
+    }
+    // A slide that could not be drawn makes an incomplete file, which is no success either.
+    return drawn < 0 ? drawn : saved;
+}
+
+QPicture TSliChart::CreateMetafile()
+{
+    QPicture picture;
+    const QRect area(0, 0, width(), height());
+    picture.setBoundingRect(area);
+    TChartDrawerInfo info{};
+    info.kind = QB_DRAWER_DEVICE;
+    info.width = width();
+    info.height = height();
+    info.dc = &picture;
+    const int32_t drawer = QB_DrawerCreate(&info);
+    if (drawer < 0) return QPicture();
+    DrawOffScreen(drawer);
+    SelectDrawer();
+    QB_DrawerDelete(drawer);
+    picture.setBoundingRect(area);
+    if (redrawAfterExport_) {
+        redrawAfterExport_ = false;
+        Redraw();
+    }
+    return picture;
+}
+
+bool TSliChart::CopyToClipboard()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    if (width() <= 0 || height() <= 0) return false;
+    const QPicture picture = CreateMetafile();
+    if (picture.isNull()) return false;
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+    }
+    clipboard->setImage(image);
+    return true;
+}
+
+bool TSliChart::Print()
+{
+    QPrinter printer;
+    return Print(printer);
+}
+
+bool TSliChart::Print(QPrinter& printer)
+{
+    if (width() <= 0 || height() <= 0) return false;
+    const QPicture picture = CreateMetafile();
+    printer.setDocName(QStringLiteral("Quenby printing"));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const int pageWidth = printer.width();
+    const int pageHeight = printer.height();
+    const int margin = static_cast<int>(std::lround(pageWidth * 0.1));
+    // The margin is kept on all four sides, so that a tall slide stays on the page too.
+    const double scale = std::min(static_cast<double>(pageWidth - 2 * margin) / width(),
+                                  static_cast<double>(pageHeight - 2 * margin) / height());
+    const long targetWidth = std::lround(width() * scale);
+    const long targetHeight = std::lround(height() * scale);
+    if (targetWidth > 0 && targetHeight > 0) {
+        painter.translate(margin, margin);
+        painter.scale(static_cast<double>(targetWidth) / width(), static_cast<double>(targetHeight) / height());
+        painter.drawPicture(0, 0, picture);
+    }
+    return painter.end();
+}
