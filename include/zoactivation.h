@@ -135,7 +135,8 @@ ZO_ACTIVATION_API HRESULT ZoRegQueryValue(const char* keyPath, const char* value
 // still has subkeys.
 ZO_ACTIVATION_API HRESULT ZoRegDeleteKey(const char* keyPath);
 // The registry file in use: ZO_REGISTRY, else $XDG_CONFIG_HOME/ulvorinzo/registry, else
-// ~/.config/ulvorinzo/registry. Returns the number of bytes the full path needs.
+// ~/.config/ulvorinzo/registry. Returns the number of bytes the full path needs with its
+// terminator (copied only when it fits), or 0 when not even a home folder is known.
 ZO_ACTIVATION_API size_t ZoRegistryPath(char* buffer, size_t capacity);
 
 }  // extern "C"
