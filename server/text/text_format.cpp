@@ -1,0 +1,451 @@
+#include "text_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "utf16.h"
+
+namespace zo {
+
+namespace {
+
+// The va_list wrapped so that helpers can take it by reference on every ABI.
+struct ArgList {
+    va_list ap;
+};
+
+// The destination of the formatter: a bounded caller buffer, or a growing string.
+class Output {
+public:
+    Output(char16_t* buffer, size_t capacity)
+        : buffer_(buffer), limit_(capacity ? capacity - 1 : 0) {}
+    explicit Output(std::u16string* grow) : grow_(grow) {
+        grow_->resize(64);
+        buffer_ = grow_->data();
+        limit_ = grow_->size();
+    }
+
+    void Put(char16_t c) {
+        if (length_ < limit_ || Grow(1)) buffer_[length_++] = c;
+    }
+    void Put(const char16_t* text, size_t count) {
+        count = Room(count);
+        if (count == 0) return;
+        std::memcpy(buffer_ + length_, text, count * sizeof(char16_t));
+        length_ += count;
+    }
+    void PutAscii(const char* text, size_t count) {
+        count = Room(count);
+        for (size_t i = 0; i < count; ++i) buffer_[length_ + i] = static_cast<unsigned char>(text[i]);
+        length_ += count;
+    }
+    void Fill(char16_t c, size_t count) {
+        count = Room(count);
+        for (size_t i = 0; i < count; ++i) buffer_[length_ + i] = c;
+        length_ += count;
+    }
+    size_t Length() const { return length_; }
+    void Finish() {
+        if (grow_) {
+            grow_->resize(length_);
+        } else if (buffer_) {
+            buffer_[length_] = 0;
+        }
+    }
+
+private:
+    // How many of count characters fit, growing the string when there is one.
+    size_t Room(size_t count) {
+        if (limit_ - length_ >= count || Grow(count)) return count;
+        return limit_ - length_;
+    }
+    bool Grow(size_t count) {
+        if (!grow_) return false;
+        size_t size = grow_->size() * 2;
+        while (size - length_ < count) size *= 2;
+        grow_->resize(size);
+        buffer_ = grow_->data();
+        limit_ = size;
+        return true;
+    }
+
+    char16_t* buffer_ = nullptr;
+    size_t limit_ = 0;
+    size_t length_ = 0;
+    std::u16string* grow_ = nullptr;
+};
+
+enum class Length { None, Char, Short, Long, LongLong, Size };
+
+struct Spec {
+    bool left = false;
+    bool plus = false;
+    bool space = false;
+    bool zero = false;
+    bool alt = false;
+    int width = 0;
+    int precision = -1;  // -1: none given
+    Length length = Length::None;
+    char16_t conversion = 0;
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Reads a run of digits; false when it exceeds the largest accepted field.
+bool ReadNumber(const char16_t*& p, int& value) {
+    int64_t n = 0;
+    while (IsDigit(*p)) {
+        n = n * 10 + (*p++ - u'0');
+        if (n > kMaxFieldWidth) return false;
+    }
+    value = static_cast<int>(n);
+    return true;
+}
+
+bool ReadStarOrNumber(const char16_t*& p, int& value, ArgList& args, bool& fromArgs) {
+    fromArgs = false;
+    if (*p == u'*') {
+        ++p;
+        value = va_arg(args.ap, int);
+        fromArgs = true;
+        return true;
+    }
+    return ReadNumber(p, value);
+}
+
+// Parses what follows a '%' up to and including the conversion character.
+bool ParseSpec(const char16_t*& p, Spec& spec, ArgList& args) {
+    for (;; ++p) {
+        switch (*p) {
+            case u'-': spec.left = true; continue;
+            case u'+': spec.plus = true; continue;
+            case u' ': spec.space = true; continue;
+            case u'0': spec.zero = true; continue;
+            case u'#': spec.alt = true; continue;
+            default: break;
+        }
+        break;
+    }
+    bool fromArgs = false;
+    if (!ReadStarOrNumber(p, spec.width, args, fromArgs)) return false;
+    if (fromArgs && spec.width < 0) {
+        spec.left = true;
+        spec.width = spec.width == INT32_MIN ? kMaxFieldWidth + 1 : -spec.width;
+    }
+    if (spec.width > kMaxFieldWidth) return false;
+    if (*p == u'.') {
+        ++p;
+        spec.precision = 0;
+        if (!ReadStarOrNumber(p, spec.precision, args, fromArgs)) return false;
+        if (spec.precision < 0) spec.precision = -1;  // a negative '*' precision counts as none
+        if (spec.precision > kMaxFieldWidth) return false;
+    }
+    if (p[0] == u'h') {
+        spec.length = p[1] == u'h' ? Length::Char : Length::Short;
+        p += p[1] == u'h' ? 2 : 1;
+    } else if (p[0] == u'l') {
+        spec.length = p[1] == u'l' ? Length::LongLong : Length::Long;
+        p += p[1] == u'l' ? 2 : 1;
+    } else if (p[0] == u'z') {
+        spec.length = Length::Size;
+        ++p;
+    }
+    spec.conversion = *p;
+    if (spec.conversion == 0) return false;
+    ++p;
+    return true;
+}
+
+// Writes body (already with its sign or prefix in front) padded to the field width.
+void PutPadded(Output& out, const Spec& spec, const char16_t* body, size_t count) {
+    const size_t width = static_cast<size_t>(spec.width);
+    const size_t pad = width > count ? width - count : 0;
+    if (!spec.left) out.Fill(u' ', pad);
+    out.Put(body, count);
+    if (spec.left) out.Fill(u' ', pad);
+}
+
+// Writes a number as prefix (sign, 0x), zeros, digits, honouring width and the '0' flag.
+void PutNumber(Output& out, const Spec& spec, const char* prefix, size_t prefixLength,
+               size_t zeros, const char* digits, size_t digitCount, bool zeroPadAllowed) {
+    const size_t width = static_cast<size_t>(spec.width);
+    size_t total = prefixLength + zeros + digitCount;
+    if (zeroPadAllowed && spec.zero && !spec.left && width > total) {
+        zeros += width - total;
+        total = width;
+    }
+    const size_t pad = width > total ? width - total : 0;
+    if (!spec.left) out.Fill(u' ', pad);
+    out.PutAscii(prefix, prefixLength);
+    out.Fill(u'0', zeros);
+    out.PutAscii(digits, digitCount);
+    if (spec.left) out.Fill(u' ', pad);
+}
+
+int64_t ReadSigned(const Spec& spec, ArgList& args) {
+    switch (spec.length) {
+        case Length::Char: return static_cast<signed char>(va_arg(args.ap, int));
+        case Length::Short: return static_cast<short>(va_arg(args.ap, int));
+        case Length::LongLong: return va_arg(args.ap, long long);
+        case Length::Size: return va_arg(args.ap, ptrdiff_t);
+        case Length::None:
+        case Length::Long: break;
+    }
+    return static_cast<int32_t>(va_arg(args.ap, int));
+}
+
+uint64_t ReadUnsigned(const Spec& spec, ArgList& args) {
+    switch (spec.length) {
+        case Length::Char: return static_cast<unsigned char>(va_arg(args.ap, unsigned));
+        case Length::Short: return static_cast<unsigned short>(va_arg(args.ap, unsigned));
+        case Length::LongLong: return va_arg(args.ap, unsigned long long);
+        case Length::Size: return va_arg(args.ap, size_t);
+        case Length::None:
+        case Length::Long: break;
+    }
+    return static_cast<uint32_t>(va_arg(args.ap, unsigned));
+}
+
+// Digits of value in base, written backwards from end; returns the first digit.
+char* WriteDigits(uint64_t value, unsigned base, bool upper, char* end) {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* p = end;
+    if (base == 10) {
+        while (value >= 10) {
+            *--p = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        *--p = static_cast<char>('0' + value);
+        return p;
+    }
+    do {
+        *--p = set[value % base];
+        value /= base;
+    } while (value != 0);
+    return p;
+}
+
+void FormatInteger(Output& out, const Spec& spec, ArgList& args) {
+    const char16_t c = spec.conversion;
+    const bool isSigned = c == u'd' || c == u'i';
+    bool negative = false;
+    uint64_t magnitude;
+    if (isSigned) {
+        const int64_t v = ReadSigned(spec, args);
+        negative = v < 0;
+        magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    } else {
+        magnitude = ReadUnsigned(spec, args);
+    }
+    const unsigned base = c == u'x' || c == u'X' ? 16 : c == u'o' ? 8 : 10;
+    char digitBuffer[24];
+    char* end = digitBuffer + sizeof digitBuffer;
+    char* digits = end;
+    if (!(magnitude == 0 && spec.precision == 0)) digits = WriteDigits(magnitude, base, c == u'X', end);
+    size_t count = static_cast<size_t>(end - digits);
+
+    char prefix[2];
+    size_t prefixLength = 0;
+    if (negative) prefix[prefixLength++] = '-';
+    else if (isSigned && spec.plus) prefix[prefixLength++] = '+';
+    else if (isSigned && spec.space) prefix[prefixLength++] = ' ';
+    size_t zeros = spec.precision > static_cast<int>(count) ? spec.precision - count : 0;
+    if (spec.alt && base == 16 && magnitude != 0) {
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = static_cast<char>(c);
+    } else if (spec.alt && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) {
+        zeros = 1;
+    }
+    PutNumber(out, spec, prefix, prefixLength, zeros, digits, count, spec.precision < 0);
+}
+
+void FormatPointer(Output& out, const Spec& spec, ArgList& args) {
+    const auto value = reinterpret_cast<uintptr_t>(va_arg(args.ap, void*));
+    char digits[16];
+    for (int i = 15; i >= 0; --i) digits[15 - i] = "0123456789ABCDEF"[(value >> (i * 4)) & 0xF];
+    PutNumber(out, spec, "", 0, 0, digits, 16, false);
+}
+
+// Inserts a decimal point after the first digit when a '#' form needs one.
+void EnsurePoint(char* text, size_t& length, size_t digitsEnd) {
+    if (std::memchr(text, '.', digitsEnd) != nullptr) return;
+    std::memmove(text + digitsEnd + 1, text + digitsEnd, length - digitsEnd);
+    text[digitsEnd] = '.';
+    ++length;
+}
+
+// The '#' form of %g keeps trailing zeros, which to_chars cannot be asked for.
+size_t AlternateGeneral(char* first, char* last, double value, int precision) {
+    auto r = std::to_chars(first, last, value, std::chars_format::scientific, precision - 1);
+    const char* e = static_cast<const char*>(std::memchr(first, 'e', r.ptr - first));
+    int exponent = 0;
+    for (const char* q = e + 2; q < r.ptr; ++q) exponent = exponent * 10 + (*q - '0');
+    if (e[1] == '-') exponent = -exponent;
+    if (exponent < precision && exponent >= -4) {
+        r = std::to_chars(first, last, value, std::chars_format::fixed, precision - 1 - exponent);
+    }
+    return static_cast<size_t>(r.ptr - first);
+}
+
+// The digits of a finite non-negative value, as printf writes them in the "C" locale.
+size_t FiniteText(std::vector<char>& text, const Spec& spec, double value) {
+    const char16_t c = spec.conversion | 0x20;  // lower case
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    char* first = text.data();
+    char* last = first + text.size() - 2;  // room for a '#' point
+    size_t length;
+    if (c == u'f') {
+        length = std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr - first;
+        if (spec.alt && precision == 0) EnsurePoint(first, length, length);
+    } else if (c == u'e') {
+        length = std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr - first;
+        if (spec.alt && precision == 0) EnsurePoint(first, length, 1);
+    } else {
+        const int significant = precision == 0 ? 1 : precision;
+        if (!spec.alt) {
+            length = std::to_chars(first, last, value, std::chars_format::general, significant).ptr - first;
+        } else {
+            length = AlternateGeneral(first, last, value, significant);
+            const char* e = static_cast<const char*>(std::memchr(first, 'e', length));
+            EnsurePoint(first, length, e ? static_cast<size_t>(e - first) : length);
+        }
+    }
+    return length;
+}
+
+void FormatDouble(Output& out, const Spec& spec, ArgList& args) {
+    const double value = va_arg(args.ap, double);
+    const bool upper = spec.conversion >= u'A' && spec.conversion <= u'Z';
+    const bool finite = std::isfinite(value);
+    // Fixed notation of the largest double needs 309 digits before the point.
+    thread_local std::vector<char> text;
+    const size_t needed = 330 + static_cast<size_t>(spec.precision < 0 ? 6 : spec.precision);
+    if (text.size() < needed) text.resize(needed);
+    size_t length;
+    if (finite) {
+        length = FiniteText(text, spec, std::fabs(value));
+    } else {
+        std::memcpy(text.data(), std::isnan(value) ? "nan" : "inf", 3);
+        length = 3;
+    }
+    if (upper) {
+        for (size_t i = 0; i < length; ++i) {
+            if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
+        }
+    }
+    const char* sign = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    PutNumber(out, spec, sign, std::strlen(sign), 0, text.data(), length, finite);
+}
+
+void FormatUtf16(Output& out, const Spec& spec, const char16_t* text) {
+    if (!text) text = u"(null)";
+    size_t count = 0;
+    if (spec.precision < 0) {
+        count = StrLen16(text);
+    } else {
+        while (count < static_cast<size_t>(spec.precision) && text[count]) ++count;
+    }
+    PutPadded(out, spec, text, count);
+}
+
+void FormatNarrow(Output& out, const Spec& spec, const char* text) {
+    if (!text) return FormatUtf16(out, spec, nullptr);
+    const std::u16string wide = Utf8ToUtf16(text);
+    Spec limited = spec;
+    if (limited.precision < 0 || static_cast<size_t>(limited.precision) > wide.size()) {
+        limited.precision = static_cast<int>(wide.size());
+    }
+    PutPadded(out, limited, wide.data(), static_cast<size_t>(limited.precision));
+}
+
+bool FormatOne(Output& out, const Spec& spec, ArgList& args) {
+    switch (spec.conversion) {
+        case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
+            FormatInteger(out, spec, args);
+            return true;
+        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G':
+            if (spec.length != Length::None && spec.length != Length::Long) return false;
+            FormatDouble(out, spec, args);
+            return true;
+        case u's':
+            if (spec.length == Length::Short) FormatNarrow(out, spec, va_arg(args.ap, const char*));
+            else if (spec.length == Length::None || spec.length == Length::Long)
+                FormatUtf16(out, spec, va_arg(args.ap, const char16_t*));
+            else return false;
+            return true;
+        case u'c': {
+            const char16_t c = static_cast<char16_t>(va_arg(args.ap, int));
+            PutPadded(out, spec, &c, 1);
+            return true;
+        }
+        case u'p':
+            FormatPointer(out, spec, args);
+            return true;
+        case u'%':
+            out.Put(u'%');
+            return true;
+        default:
+            return false;  // %n among them: a format never writes into the caller's memory
+    }
+}
+
+// Runs the whole format; false at the first invalid conversion.
+bool Run(Output& out, const char16_t* format, ArgList& args) {
+    if (!format) return false;
+    const char16_t* p = format;
+    while (*p) {
+        const char16_t* literal = p;
+        while (*p && *p != u'%') ++p;
+        if (p != literal) out.Put(literal, static_cast<size_t>(p - literal));
+        if (!*p) break;
+        ++p;
+        Spec spec;
+        if (!ParseSpec(p, spec, args) || !FormatOne(out, spec, args)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int FormatV(char16_t* buffer, size_t capacity, const char16_t* format, va_list args) {
+    if (!buffer) capacity = 0;
+    Output out(buffer, capacity);
+    ArgList list;
+    va_copy(list.ap, args);
+    const bool ok = Run(out, format, list);
+    va_end(list.ap);
+    if (capacity != 0) out.Finish();
+    return ok ? static_cast<int>(out.Length()) : -1;
+}
+
+int Format(char16_t* buffer, size_t capacity, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int result = FormatV(buffer, capacity, format, args);
+    va_end(args);
+    return result;
+}
+
+std::u16string FormatStringV(const char16_t* format, va_list args) {
+    std::u16string text;
+    Output out(&text);
+    ArgList list;
+    va_copy(list.ap, args);
+    Run(out, format, list);
+    va_end(list.ap);
+    out.Finish();
+    return text;
+}
+
+std::u16string FormatString(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::u16string text = FormatStringV(format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace zo
