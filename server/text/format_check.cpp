@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text_format.h"
+
 namespace zo {
 
 namespace {
@@ -16,8 +18,14 @@ struct Conversion {
     char16_t letter = 0;
 };
 
-void SkipDigits(const char16_t*& p) {
-    while (IsDigit(*p)) ++p;
+// A width or precision; false when it is larger than the formatter and scanner take.
+bool SkipNumber(const char16_t*& p) {
+    long value = 0;
+    while (IsDigit(*p)) {
+        value = value * 10 + (*p++ - u'0');
+        if (value > kMaxFieldWidth) return false;
+    }
+    return true;
 }
 
 // Reads one conversion after its '%'; false when it is malformed or uses what no checked
@@ -31,11 +39,11 @@ bool ReadConversion(const char16_t*& p, bool forReading, Conversion& c) {
         c.flags = true;
         ++p;
     }
-    SkipDigits(p);
+    if (!SkipNumber(p)) return false;
     if (*p == u'.') {
         c.precision = true;
         ++p;
-        SkipDigits(p);
+        if (!SkipNumber(p)) return false;
     }
     if (*p == u'*') return false;
     if (*p == u'l') {

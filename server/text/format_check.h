@@ -16,7 +16,7 @@ enum class ConversionKind {
 // True when format holds literal text and "%%" around exactly one conversion of kind (none
 // for Literal). Never accepted: a null format, %n, a '*' width or precision, '*' suppression
 // outside SkipSet, flags or a precision in a reading format, a length other than 'l', an
-// unterminated set.
+// unterminated set, a width or precision above kMaxFieldWidth (text_format.h).
 bool IsValidConversionFormat(const char16_t* format, ConversionKind kind, bool forReading);
 
 }  // namespace zo

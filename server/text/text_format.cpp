@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utf16.h"
+#include "zo/zo_types.h"
 
 namespace zo {
 
@@ -340,7 +341,12 @@ void FormatDouble(Output& out, const Spec& spec, ArgList& args) {
     PutNumber(out, spec, sign, std::strlen(sign), 0, text.data(), length, finite);
 }
 
+// The empty-value mark can reach a log line from a caller that did not test for it; it
+// points nowhere, so it prints as the empty text it stands for.
+bool IsEmptyMark(const void* text) { return text == ZO_EMPTY_STR; }
+
 void FormatUtf16(Output& out, const Spec& spec, const char16_t* text) {
+    if (IsEmptyMark(text)) text = u"";
     if (!text) text = u"(null)";
     size_t count = 0;
     if (spec.precision < 0) {
@@ -352,7 +358,7 @@ void FormatUtf16(Output& out, const Spec& spec, const char16_t* text) {
 }
 
 void FormatNarrow(Output& out, const Spec& spec, const char* text) {
-    if (!text) return FormatUtf16(out, spec, nullptr);
+    if (!text || IsEmptyMark(text)) return FormatUtf16(out, spec, text ? u"" : nullptr);
     const std::u16string wide = Utf8ToUtf16(text);
     Spec limited = spec;
     if (limited.precision < 0 || static_cast<size_t>(limited.precision) > wide.size()) {

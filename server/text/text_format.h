@@ -1,8 +1,9 @@
 // The printf of the system's UTF-16 text. Conversions keep the meanings they had on the
 // platform the system was designed for, where the wide printf read %s as a wide string:
 //
-//   %s %ls    UTF-16 string (const char16_t*); null prints "(null)"
-//   %hs       narrow UTF-8 string (const char*); null prints "(null)"
+//   %s %ls    UTF-16 string (const char16_t*); null prints "(null)", the empty-value mark
+//             ZO_EMPTY_STR prints nothing
+//   %hs       narrow UTF-8 string (const char*), the same; a precision counts UTF-16 units
 //   %c        one char16_t, passed as int
 //   %d %i     int;  %u %x %X %o unsigned int
 //             'hh' and 'h' narrow the value; 'l' reads an int32_t too, because a "long" of

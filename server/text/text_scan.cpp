@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "text_format.h"
+
 namespace zo {
 
 namespace {
@@ -341,7 +343,7 @@ private:
         }
         while (IsDigit(*p)) {
             spec.width = spec.width * 10 + (*p++ - u'0');
-            if (spec.width > (size_t{1} << 30)) return false;
+            if (spec.width > static_cast<size_t>(kMaxFieldWidth)) return false;
         }
         if (p[0] == u'h') {
             spec.length = p[1] == u'h' ? Length::Char : Length::Short;

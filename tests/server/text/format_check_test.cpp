@@ -45,6 +45,7 @@ const Case kCases[] = {
     {u"%Lf", D, false, false},     {u"%c", S, false, false},     {u"%p", L, false, false},
     {u"%5.2lf", D, true, false},   {u"%-d", L, true, false},     {u"%", S, false, false},
     {u"%[ \t\n]", K, true, false}, {u"%*[ \t\n]", K, false, false}, {u"%*[ ]%*c", K, true, false},
+    {u"%99999999d", L, false, false}, {u"%.99999999lf", D, false, false}, {u"%99999999s", S, true, false},
     {u"%*s", K, true, false},      {u"%d", T, false, false},     {u"\t", T, true, false},
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "utf16.h"
+#include "zo/zo_types.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST(TextFormat, StringsAndCharacters) {
     EXPECT_EQ(F(u"%hs", "Привет, Ёё"), "Привет, Ёё");
     EXPECT_EQ(F(u"[%8hs][%.3hs]", "Ёжик", "Ёжик"), "[    Ёжик][Ёжи]");
     EXPECT_EQ(F(u"%hs", static_cast<const char*>(nullptr)), "(null)");
+    EXPECT_EQ(F(u"[%s][%hs]", ZO_EMPTY_STR, reinterpret_cast<const char*>(ZO_EMPTY_STR)), "[][]");
     EXPECT_EQ(F(u"%c%c[%3c][%-3c]", u'Ё', u'a', u'b', u'c'), "Ёa[  b][c  ]");
     EXPECT_EQ(F(u"100%% %s", u"ok"), "100% ok");
     EXPECT_EQ(F(u"%p", reinterpret_cast<void*>(0x1234ABu)), "00000000001234AB");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -226,6 +228,42 @@ TEST(TextScan, BoundedTargetsRefuseWhatDoesNotFit) {
     int32_t value = 0;
     EXPECT_EQ(zo::ScanBounded(u"skip 5", u"%*s %d", &value), 1);
     EXPECT_EQ(value, 5);
+}
+
+// Plain decimal numbers read as the C library reads them, to the last bit and character.
+TEST(TextScan, ParseDoubleAgreesWithTheCLibrary) {
+    const char* texts[] = {"0", "1", "-1", "3.14159265358979323846", "2.2250738585072014e-308",
+                           "4.9406564584124654e-324", "1.7976931348623157e308", "0.1e1", "123456789012345678",
+                           "9007199254740993", "1e23", "8.5e-3x", "  42", "1.e5", ".25E+2", "6.02214076E23",
+                           "0.30000000000000004", "1e-7", "1000000000000000000000000000000000000000e-40"};
+    for (const char* text : texts) {
+        char* end = nullptr;
+        const double expected = std::strtod(text, &end);
+        double value = 0;
+        size_t consumed = 0;
+        ASSERT_TRUE(zo::ParseDouble(zo::Utf8ToUtf16(text), &value, &consumed)) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(consumed, static_cast<size_t>(end - text)) << text;
+    }
+}
+
+// Random text through the stream formats with small targets: never a write past a target,
+// never a read past the text (the sanitizer build watches).
+TEST(TextScan, RandomTextStaysInBounds) {
+    std::mt19937 random(1251);
+    const char16_t alphabet[] = u" \t\n0123456789.,-+eE#INFabc[]%\u0416";
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text(random() % 24, u' ');
+        for (char16_t& c : text) c = alphabet[random() % (std::size(alphabet) - 1)];
+        char16_t small[4];
+        int32_t count = 0, number = 0;
+        double value = 0;
+        zo::ScanBounded(text.c_str(), u" %[^\t\n]%n", small, std::size(small), &count);
+        zo::ScanBounded(text.c_str(), u"%*[ \t\n]%n", &count);
+        zo::ScanBounded(text.c_str(), u" %lf %d%n", &value, &number, &count);
+        zo::ScanBounded(text.c_str(), u"%s %3c", small, std::size(small), small, std::size(small));
+        EXPECT_LE(count, static_cast<int32_t>(text.size()));
+    }
 }
 
 }  // namespace
