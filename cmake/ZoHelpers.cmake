@@ -8,12 +8,16 @@ function(zo_add_subdirectories)
   endforeach()
 endfunction()
 
-# Adds every direct subfolder that has a CMakeLists.txt.
+# Adds every direct subfolder that has a CMakeLists.txt, but those named (relative to the
+# source root) in ZO_SKIP_DIRS, a list for building one area while another is half done.
 function(zo_add_all_subdirectories)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${child})
+    if(relative IN_LIST ZO_SKIP_DIRS)
+      message(STATUS "Left out: ${relative}")
+    elseif(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
   endforeach()
@@ -21,14 +25,27 @@ endfunction()
 
 # zo_add_gtest(NAME SOURCES ... [LIBS ...]): one GoogleTest program; its cases are listed
 # to ctest when the tests run, each with its own registry and an off-screen Qt platform.
+option(ZO_SKIP_INCOMPLETE_TESTS "Leave out test programs whose sources are not all there yet (work in progress)" OFF)
+
 function(zo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(ZO_SKIP_INCOMPLETE_TESTS)
+    foreach(source IN LISTS ARG_SOURCES)
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+        message(WARNING "${name}: ${source} is missing; left out")
+        return()
+      endif()
+    endforeach()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  # Each test runs through env with its own registry, the folders it needs and Qt's
+  # off-screen platform (a test property cannot carry several variables through discovery).
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;ZO_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.reg;ZO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZO_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.reg;ZO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

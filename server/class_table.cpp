@@ -1,0 +1,33 @@
+#include "class_table.h"
+
+namespace zo {
+
+#define ZO_CLASS(name) &CLSID_Zo##name, "UlvorinZO.zo" #name ".1", "UlvorinZO.zo" #name
+
+const ClassDefinition kClassDefinitions[kClassCount] = {
+    {ZO_CLASS(Cell), nullptr, nullptr},
+    {ZO_CLASS(List), nullptr, nullptr},
+    {ZO_CLASS(DoubleMatrix), nullptr, nullptr},
+    {ZO_CLASS(StringMatrix), nullptr, nullptr},
+    {ZO_CLASS(LongMatrix), nullptr, nullptr},
+    {ZO_CLASS(BoolMatrix), nullptr, nullptr},
+    {ZO_CLASS(ByteMatrix), nullptr, nullptr},
+    {ZO_CLASS(DoubleSparseMatrix), nullptr, nullptr},
+    {ZO_CLASS(StringSparseMatrix), nullptr, nullptr},
+    {ZO_CLASS(EvalMatrix), nullptr, nullptr},
+    {ZO_CLASS(MatrixFactory), nullptr, nullptr},
+    {ZO_CLASS(SparseMatrix), nullptr, nullptr},
+    {ZO_CLASS(CompositeMatrix), nullptr, nullptr},
+    {ZO_CLASS(BinaryFileStream), nullptr, nullptr},
+    {ZO_CLASS(TextFileStream), nullptr, nullptr},
+    {ZO_CLASS(ClientDataStream), nullptr, nullptr},
+    {ZO_CLASS(Algorithm), nullptr, nullptr},
+    {ZO_CLASS(Method), nullptr, nullptr},
+    {ZO_CLASS(SubMatrix), nullptr, nullptr},
+    {ZO_CLASS(Kernel), nullptr, nullptr},
+    {ZO_CLASS(List2), nullptr, nullptr},
+};
+
+#undef ZO_CLASS
+
+}  // namespace zo
