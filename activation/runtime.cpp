@@ -64,7 +64,8 @@ HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid) {
     zo::RegistrySnapshot snapshot;
     if (const HRESULT hr = zo::ReadRegistry(&snapshot); FAILED(hr)) return hr;
     const std::string name = zo::Utf16ToUtf8(zo::View16(progId));
-    if (!zo::IsValidKeyPath(name) || !snapshot.tree->Find(name)) return CO_E_CLASSSTRING;
+    // A ProgID is one key name; a backslash would reach into some other key's subkeys.
+    if (!zo::IsValidKeyName(name) || !snapshot.tree->Find(name)) return CO_E_CLASSSTRING;
     const std::string* text = DefaultValue(*snapshot.tree, name + "\\CLSID");
     if (!text) return REGDB_E_CLASSNOTREG;
     return zo::TextToGuid(*text, clsid) ? S_OK : CO_E_CLASSSTRING;

@@ -142,6 +142,8 @@ TEST_F(ActivationTest, RefusesBadRequests) {
     EXPECT_TRUE(clsid == GUID_NULL);
     EXPECT_EQ(CLSIDFromProgID(nullptr, &clsid), E_INVALIDARG);
     EXPECT_EQ(CLSIDFromProgID(u"ZoFake.Gadget.1", nullptr), E_POINTER);
+    EXPECT_EQ(CLSIDFromProgID(u"ZoFake.Gadget.1\\CLSID", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(CLSIDFromProgID(u"", &clsid), CO_E_CLASSSTRING);
     ZoRegCreateKey("Half.Registered");
     EXPECT_EQ(CLSIDFromProgID(u"Half.Registered", &clsid), REGDB_E_CLASSNOTREG);
     ZoRegSetValue("Bad.Clsid\\CLSID", nullptr, "{not a clsid}");
