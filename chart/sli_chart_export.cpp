@@ -1,13 +1,13 @@
 // Export of the slide: image files, a picture, the clipboard and the printer.
 #include "sli_chart.h"
 
+#include "page_layout.h"
+
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 bool IsFileKind(int32_t kind)
@@ -128,17 +128,10 @@ bool TSliChart::Print(QPrinter& printer)
     printer.setDocName(QStringLiteral("Quenby printing"));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    const int pageWidth = printer.width();
-    const int pageHeight = printer.height();
-    const int margin = static_cast<int>(std::lround(pageWidth * 0.1));
-    // The margin is kept on all four sides, so that a tall slide stays on the page too.
-    const double scale = std::min(static_cast<double>(pageWidth - 2 * margin) / width(),
-                                  static_cast<double>(pageHeight - 2 * margin) / height());
-    const long targetWidth = std::lround(width() * scale);
-    const long targetHeight = std::lround(height() * scale);
-    if (targetWidth > 0 && targetHeight > 0) {
-        painter.translate(margin, margin);
-        painter.scale(static_cast<double>(targetWidth) / width(), static_cast<double>(targetHeight) / height());
+    const QRect place = FitSlideOnPage(QSize(printer.width(), printer.height()), size());
+    if (!place.isEmpty()) {
+        painter.translate(place.topLeft());
+        painter.scale(static_cast<double>(place.width()) / width(), static_cast<double>(place.height()) / height());
         painter.drawPicture(0, 0, picture);
     }
     return painter.end();
