@@ -7,18 +7,6 @@
 
 namespace zo {
 
-namespace {
-thread_local bool t_countObjects = true;
-}  // namespace
-
-bool CountingObjects() { return t_countObjects; }
-
-bool SetCountingObjects(bool on) {
-    const bool previous = t_countObjects;
-    t_countObjects = on;
-    return previous;
-}
-
 void* zoComponent::operator new(size_t size) noexcept { return TrackedAlloc(size); }
 void zoComponent::operator delete(void* block) noexcept { TrackedFree(block); }
 

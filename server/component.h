@@ -12,9 +12,14 @@ namespace zo {
 
 // While set on this thread, new components are counted as live and tracked allocations
 // enter the statistics. The server clears it around its own bookkeeping.
-bool CountingObjects();
+inline thread_local bool t_countObjects = true;
+inline bool CountingObjects() { return t_countObjects; }
 // Sets the flag and gives back its previous value.
-bool SetCountingObjects(bool on);
+inline bool SetCountingObjects(bool on) {
+    const bool previous = t_countObjects;
+    t_countObjects = on;
+    return previous;
+}
 
 // Clears object counting for its lifetime, then restores the previous state.
 class UncountedScope {

@@ -6,17 +6,6 @@
 
 namespace zo {
 
-namespace {
-std::atomic<LogSink*> g_log{nullptr};
-std::atomic<int> g_debugLevel{0};
-}  // namespace
-
-LogSink* CurrentLog() { return g_log.load(std::memory_order_acquire); }
-void InstallLog(LogSink* sink) { g_log.store(sink, std::memory_order_release); }
-
-int DebugLevel() { return g_debugLevel.load(std::memory_order_relaxed); }
-void SetDebugLevel(int level) { g_debugLevel.store(level, std::memory_order_relaxed); }
-
 HRESULT LogError(zoComponent* sender, HRESULT code, const char16_t* format, ...) {
     LogSink* log = CurrentLog();
     if (!log) return code;

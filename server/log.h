@@ -25,11 +25,14 @@ protected:
     ~LogSink() = default;
 };
 
-LogSink* CurrentLog();
-void InstallLog(LogSink* sink);  // null removes it
+inline std::atomic<LogSink*> g_logSink{nullptr};
+inline std::atomic<int> g_debugLevel{0};
 
-int DebugLevel();
-void SetDebugLevel(int level);
+inline LogSink* CurrentLog() { return g_logSink.load(std::memory_order_acquire); }
+inline void InstallLog(LogSink* sink) { g_logSink.store(sink, std::memory_order_release); }  // null removes it
+
+inline int DebugLevel() { return g_debugLevel.load(std::memory_order_relaxed); }
+inline void SetDebugLevel(int level) { g_debugLevel.store(level, std::memory_order_relaxed); }
 
 // The error convention: format the text, hand it to the log with the sender, return the
 // code whether or not a log exists.

@@ -40,7 +40,7 @@ BlockHeader* HeaderOf(const void* block) {
 void Trace(const char16_t* format, const void* header, size_t size) {
     // Writing the trace may itself allocate; that allocation is not traced again.
     static thread_local bool tracing = false;
-    if (tracing || !CurrentLog() || DebugLevel() < 3) return;
+    if (DebugLevel() < 3 || tracing || !CurrentLog()) return;
     tracing = true;
     char16_t text[64];
     Format(text, 64, format, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(header)),
@@ -54,19 +54,20 @@ void Trace(const char16_t* format, const void* header, size_t size) {
 void* TrackedAlloc(size_t size) {
     BlockHeader* header = nullptr;
     if (size <= INT32_MAX) header = static_cast<BlockHeader*>(std::malloc(size + kHeader));
-    if (!header) {
+    if (!header) [[unlikely]] {
         LogError(nullptr, ZO_ERR_NOMEMORY, u"Error allocating %lld bytes of memory",
                  static_cast<long long>(size));
         return nullptr;
     }
     header->size = size;
     if (CountingObjects()) {
-        Trace(u"@0x%8.8llx Allocated %d bytes", header, size);
-        Bump(g_memoryStats.bytesInUse, static_cast<int32_t>(size));
-        if (g_memoryStats.bytesInUse.load(std::memory_order_relaxed) >
-            g_memoryStats.peakBytes.load(std::memory_order_relaxed))
-            g_memoryStats.peakBytes.store(g_memoryStats.bytesInUse.load(std::memory_order_relaxed),
-                                          std::memory_order_relaxed);
+        if (DebugLevel() >= 3) [[unlikely]]
+            Trace(u"@0x%8.8llx Allocated %d bytes", header, size);
+        const int32_t inUse =
+            g_memoryStats.bytesInUse.load(std::memory_order_relaxed) + static_cast<int32_t>(size);
+        g_memoryStats.bytesInUse.store(inUse, std::memory_order_relaxed);
+        if (inUse > g_memoryStats.peakBytes.load(std::memory_order_relaxed))
+            g_memoryStats.peakBytes.store(inUse, std::memory_order_relaxed);
         Bump(g_memoryStats.allocationsCurrent, 1);
         Bump(g_memoryStats.allocationsTotal, 1);
     }
@@ -77,7 +78,8 @@ void TrackedFree(const void* block) {
     if (!block || block == ZO_EMPTY_STR) return;
     BlockHeader* header = HeaderOf(block);
     if (CountingObjects()) {
-        Trace(u"@0x%8.8llx Freed %d bytes", header, header->size);
+        if (DebugLevel() >= 3) [[unlikely]]
+            Trace(u"@0x%8.8llx Freed %d bytes", header, header->size);
         Bump(g_memoryStats.bytesInUse, -static_cast<int32_t>(header->size));
         Bump(g_memoryStats.allocationsCurrent, -1);
     }
