@@ -1,5 +1,7 @@
 #include "page_layout.h"
 
+#include <QPainter>
+#include <QPicture>
 #include <algorithm>
 #include <cmath>
 
@@ -14,4 +16,19 @@ QRect FitSlideOnPage(QSize page, QSize slide)
     const int width = static_cast<int>(std::lround(slide.width() * scale));
     const int height = static_cast<int>(std::lround(slide.height() * scale));
     return QRect(margin, margin, width, height);
+}
+
+void DrawPictureInto(QPainter& painter, const QPicture& picture, QSize pictureSize, const QRect& target)
+{
+    if (pictureSize.isEmpty() || target.isEmpty() || !painter.device()) return;
+    // A picture replays itself scaled by the device's resolution over its own; the target
+    // is in device pixels already, so that scaling is taken back out.
+    const QPaintDevice& device = *painter.device();
+    const double dpiX = static_cast<double>(picture.logicalDpiX()) / device.logicalDpiX();
+    const double dpiY = static_cast<double>(picture.logicalDpiY()) / device.logicalDpiY();
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(dpiX * target.width() / pictureSize.width(), dpiY * target.height() / pictureSize.height());
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
 }

@@ -109,7 +109,7 @@ bool TSliChart::CopyToClipboard()
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.drawPicture(0, 0, picture);
+        DrawPictureInto(painter, picture, size(), image.rect());
     }
     clipboard->setImage(image);
     return true;
@@ -128,11 +128,6 @@ bool TSliChart::Print(QPrinter& printer)
     printer.setDocName(QStringLiteral("Quenby printing"));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    const QRect place = FitSlideOnPage(QSize(printer.width(), printer.height()), size());
-    if (!place.isEmpty()) {
-        painter.translate(place.topLeft());
-        painter.scale(static_cast<double>(place.width()) / width(), static_cast<double>(place.height()) / height());
-        painter.drawPicture(0, 0, picture);
-    }
+    DrawPictureInto(painter, picture, size(), FitSlideOnPage(QSize(printer.width(), printer.height()), size()));
     return painter.end();
 }

@@ -233,3 +233,27 @@ TEST(PageLayout, TheWholeSlideStaysInsideTheMargins)
         }
     }
 }
+
+TEST(PageLayout, APictureLandsOnItsTargetAtAnyResolution)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, 100, 50), Qt::red);
+    }
+    for (int dotsPerMeter : {3780, 11811, 47244}) { // 96, 300 and 1200 dots per inch
+        QImage page(800, 800, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        page.setDotsPerMeterX(dotsPerMeter);
+        page.setDotsPerMeterY(dotsPerMeter);
+        {
+            QPainter painter(&page);
+            DrawPictureInto(painter, picture, QSize(100, 50), QRect(10, 20, 500, 250));
+        }
+        QRect inked;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixelColor(x, y) == QColor(Qt::red)) inked |= QRect(x, y, 1, 1);
+        EXPECT_EQ(inked, QRect(10, 20, 500, 250)) << dotsPerMeter;
+    }
+}
