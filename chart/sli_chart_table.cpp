@@ -19,15 +19,15 @@ void TSliChart::ShowTable()
 void TSliChart::ClearTable()
 {
     if (!grid_) return;
+    tableRows_ = 0;
+    tableNumbered_ = false;
+    keys1_.clear();
+    keys2_.clear();
     grid_->ClearCells();
     grid_->SetFixedCols(0);
     grid_->SetColCount(2);
     grid_->SetRowCount(2);
     grid_->SetFixedRows(1);
-    tableRows_ = 0;
-    tableNumbered_ = false;
-    keys1_.clear();
-    keys2_.clear();
 }
 
 void TSliChart::AddTableLine(const QString& text, int32_t key1, int32_t key2)

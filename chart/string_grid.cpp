@@ -19,34 +19,41 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-        if (row >= 0 && col >= 0 && OnSelectCell) OnSelectCell(this, col, row);
+        // Headings are never a selection of their own.
+        if (row >= 0 && col >= 0 && !IsFixed(col, row) && OnSelectCell) OnSelectCell(this, col, row);
     });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (OnDblClick) OnDblClick(this);
     });
 }
 
+// Cells added by a count change have no items yet and take their style when they get one,
+// so only the headings' counts need keeping within the grid.
 void TStringGrid::SetColCount(int count)
 {
     setColumnCount(std::max(count, 0));
-    StyleAllCells();
+    fixedCols_ = std::min(fixedCols_, columnCount());
 }
 
 void TStringGrid::SetRowCount(int count)
 {
     setRowCount(std::max(count, 0));
-    StyleAllCells();
+    fixedRows_ = std::min(fixedRows_, rowCount());
 }
 
 void TStringGrid::SetFixedCols(int count)
 {
-    fixedCols_ = std::clamp(count, 0, columnCount());
+    count = std::clamp(count, 0, columnCount());
+    if (count == fixedCols_) return;
+    fixedCols_ = count;
     StyleAllCells();
 }
 
 void TStringGrid::SetFixedRows(int count)
 {
-    fixedRows_ = std::clamp(count, 0, rowCount());
+    count = std::clamp(count, 0, rowCount());
+    if (count == fixedRows_) return;
+    fixedRows_ = count;
     StyleAllCells();
 }
 
@@ -93,8 +100,6 @@ void TStringGrid::StyleCell(int col, int row)
 
 void TStringGrid::StyleAllCells()
 {
-    fixedCols_ = std::min(fixedCols_, columnCount());
-    fixedRows_ = std::min(fixedRows_, rowCount());
     for (int row = 0; row < rowCount(); ++row)
         for (int col = 0; col < columnCount(); ++col) StyleCell(col, row);
 }
