@@ -2,8 +2,17 @@
 #include "sli_chart.h"
 
 #include <QMenu>
-#include <QMetaObject>
 #include <set>
+
+namespace {
+// Slides that a control made can outlive it (a slide moved to another film is not taken
+// down with the control's film), so the callback answers only for controls still alive.
+std::set<const TSliChart*>& LiveCharts()
+{
+    static std::set<const TSliChart*> charts;
+    return charts;
+}
+} // namespace
 
 TSliChart::TSliChart(QWidget* parent, bool designMode) : QWidget(parent), designMode_(designMode)
 {
@@ -12,6 +21,7 @@ TSliChart::TSliChart(QWidget* parent, bool designMode) : QWidget(parent), design
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The library highlights points under a moving mouse, with or without a button held.
     setMouseTracking(true);
+    LiveCharts().insert(this);
     ResizeScreenSurface();
     // The library first ran where the control had to mask every floating-point exception
     // after starting it; a Linux process has them all masked already, so nothing is set.
@@ -34,6 +44,7 @@ TSliChart::~TSliChart()
     if (screenDrawer_ >= 0) QB_DrawerDelete(screenDrawer_);
     if (bufferDrawer_ >= 0) QB_DrawerDelete(bufferDrawer_);
     QB_WorkFinish();
+    LiveCharts().erase(this);
 }
 
 void TSliChart::SendCommand(const QString& line)
@@ -138,7 +149,7 @@ void TSliChart::DetachGrid()
 
 int32_t TSliChart::ChartCallBack(TChartBackInfo* info)
 {
-    if (!info || !info->user) return 0;
+    if (!info || !info->user || !LiveCharts().count(static_cast<const TSliChart*>(info->user))) return 0;
     auto* chart = static_cast<TSliChart*>(info->user);
     if (chart->designMode_ || chart->destroying_) return 0;
     return chart->HandleCallBack(*info);

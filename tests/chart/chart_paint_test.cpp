@@ -165,6 +165,7 @@ TEST_F(ChartTest, CreationOpensASlideAndDestructionTakesItDownSilently)
                                                "DrawerDelete:4", "DrawerDelete:4", "WorkFinish"};
     EXPECT_EQ(Fake().calls, expected);
     EXPECT_EQ(events, 0) << "an event reached an owner that may be gone";
+    EXPECT_EQ(Fake().Fire(QB_EV_SLIDE_CHANGED), 0) << "a slide that outlived its control";
 }
 
 TEST_F(ChartTest, DesignModeShowsThePlaceholderSlideOnly)
