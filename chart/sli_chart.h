@@ -173,7 +173,9 @@ private:
     void UseDrawer(int32_t& id, QPaintDevice* device);
     void FreeBuffer();
     void ResizeScreenSurface();
-    void DrawOffScreen(int32_t drawerId);
+    int32_t DrawOffScreen();
+    void EndOffScreen(int32_t drawer);
+    void RedrawAskedDuringExport();
     void SetPropertyCommand(const QString& line);
     int32_t HandleCallBack(TChartBackInfo& info);
     void DrawSelectedPoint(const TChartBackInfo& info);

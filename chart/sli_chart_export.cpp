@@ -28,12 +28,26 @@ int32_t KindOfExtension(const QString& fileName)
 }
 } // namespace
 
-void TSliChart::DrawOffScreen(int32_t)
+int32_t TSliChart::DrawOffScreen()
 {
     drawingOff_ = true;
     QB_SlideRefresh(Slide);
     LastResult = QB_SlideDraw(Slide);
     drawingOff_ = false;
+    return LastResult;
+}
+
+void TSliChart::EndOffScreen(int32_t drawer)
+{
+    SelectDrawer();
+    QB_DrawerDelete(drawer);
+}
+
+void TSliChart::RedrawAskedDuringExport()
+{
+    if (!redrawAfterExport_) return;
+    redrawAfterExport_ = false;
+    Redraw();
 }
 
 int32_t TSliChart::SaveAsJpeg(const QString& fileName) { return SaveToFile(fileName, SLI_FILE_JPEG); }
@@ -60,17 +74,11 @@ int32_t TSliChart::SaveToFile(const QString& fileName, int32_t kind)
     info.quality = 90;
     const int32_t drawer = QB_DrawerCreate(&info);
     if (drawer < 0) return drawer;
-    DrawOffScreen(drawer);
-    const int32_t drawn = LastResult;
+    const int32_t drawn = DrawOffScreen();
     const int32_t saved = QB_DrawerSave();
-    SelectDrawer();
-    QB_DrawerDelete(drawer);
-    // Puts the slide back to the screen's size after the file's.
+    EndOffScreen(drawer);
     QB_SlideRefresh(Slide);
-    if (redrawAfterExport_) {
-        redrawAfterExport_ = false;
-        Redraw();
-    }
+    RedrawAskedDuringExport();
     // A slide that could not be drawn makes an incomplete file, which is no success either.
     return drawn < 0 ? drawn : saved;
 }
@@ -87,14 +95,10 @@ QPicture TSliChart::CreateMetafile()
     info.dc = &picture;
     const int32_t drawer = QB_DrawerCreate(&info);
     if (drawer < 0) return QPicture();
-    DrawOffScreen(drawer);
-    SelectDrawer();
-    QB_DrawerDelete(drawer);
+    DrawOffScreen();
+    EndOffScreen(drawer);
+    RedrawAskedDuringExport();
     picture.setBoundingRect(area);
-    if (redrawAfterExport_) {
-        redrawAfterExport_ = false;
-        Redraw();
-    }
     return picture;
 }
 
