@@ -42,6 +42,11 @@ public:
     }
     void* FromOffset(uint64_t offset) const { return offset ? base_ + offset : nullptr; }
 
+    // Whether `bytes` bytes at `offset` lie inside the memory this heap manages. A matrix asks
+    // before it uses an offset that another process wrote; private memory holds only offsets
+    // the process wrote itself.
+    virtual bool Spans(uint64_t /*offset*/, size_t /*bytes*/) const { return true; }
+
 protected:
     explicit zoHeap(char* base) : base_(base) {}
 
