@@ -17,7 +17,7 @@ enum class TGlyph {
 
 struct TImageEntry {
     TGlyph glyph;
-    bool on;  // an "off" picture of a check pair is drawn in grey
+    bool lit;  // the "on" picture of a check pair, see DrawImage
 };
 
 constexpr int kSize = 20;
@@ -26,8 +26,8 @@ constexpr int kSize = 20;
 std::array<TImageEntry, kImageCount> ImageTable()
 {
     std::array<TImageEntry, kImageCount> table{};
-    table.fill({TGlyph::Blank, true});
-    const auto set = [&table](int index, TGlyph glyph, bool on = true) { table[index] = {glyph, on}; };
+    table.fill({TGlyph::Blank, false});
+    const auto set = [&table](int index, TGlyph glyph, bool lit = false) { table[index] = {glyph, lit}; };
     set(0, TGlyph::OpenNew); set(1, TGlyph::OpenReplace); set(2, TGlyph::OpenAdd);
     set(3, TGlyph::OpenWindow); set(4, TGlyph::Save); set(5, TGlyph::SaveAll);
     set(6, TGlyph::Print); set(7, TGlyph::Exit); set(8, TGlyph::Refresh); set(9, TGlyph::MaxZoom);
@@ -219,7 +219,7 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QColor& c)
         p.setBrush(QColor(0x60, 0xA0, 0xE0)); p.drawEllipse(2, 2, 16, 16);
         p.setBrush(Qt::NoBrush); p.drawEllipse(6, 2, 8, 16); p.drawLine(2, 10, 18, 10); break;
     case TGlyph::Hints:
-        p.setBrush(QColor(0xFF, 0xFF, 0xC0).darker(c == QColor(Qt::gray) ? 120 : 100));
+        p.setBrush(QColor(0xFF, 0xFF, 0xC0));
         p.drawRect(1, 3, 18, 11);
         { const QPoint tail[] = {{4, 14}, {9, 14}, {4, 18}}; p.drawPolygon(tail, 3); }
         break;
@@ -231,15 +231,21 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QColor& c)
     }
 }
 
+// The "on" picture of a check pair stands on a lit ground, so that a group button, which
+// shows the "off" picture of its current member, looks like a plain button.
 QIcon DrawImage(const TImageEntry& entry)
 {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = entry.on ? QColor(0x20, 0x60, 0xC0) : QColor(Qt::gray);
-    painter.setPen(QPen(entry.on ? QColor(0x20, 0x20, 0x20) : QColor(0x90, 0x90, 0x90), 1));
-    DrawGlyph(painter, entry.glyph, colour);
+    if (entry.lit) {
+        painter.setPen(QPen(QColor(0xD0, 0x90, 0x20), 1));
+        painter.setBrush(QColor(0xFF, 0xE8, 0xA0));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, kSize - 1, kSize - 1), 3, 3);
+    }
+    painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
+    DrawGlyph(painter, entry.glyph, QColor(0x20, 0x60, 0xC0));
     painter.end();
     return QIcon(pixmap);
 }

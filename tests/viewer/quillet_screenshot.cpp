@@ -28,6 +28,6 @@ int main(int argc, char* argv[])
     clock.start();
     while (clock.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
     const bool saved = window->grab().save(QString::fromLocal8Bit(argv[2]));
-    std::printf("%s\n", saved ? "saved" : "not saved");
+    std::printf("%s: %s\n", saved ? "saved" : "not saved", window->windowTitle().toUtf8().constData());
     return saved ? 0 : 1;
 }
