@@ -1,11 +1,17 @@
 #include "class_table.h"
 
+#include "kernel.h"
+#include "text_stream.h"
+
+#include "binary_stream.h"
+#include "cell.h"
+
 namespace zo {
 
 #define ZO_CLASS(name) &CLSID_Zo##name, "UlvorinZO.zo" #name ".1", "UlvorinZO.zo" #name
 
 const ClassDefinition kClassDefinitions[kClassCount] = {
-    {ZO_CLASS(Cell), nullptr, nullptr},
+    {ZO_CLASS(Cell), CreateCell, nullptr},
     {ZO_CLASS(List), nullptr, nullptr},
     {ZO_CLASS(DoubleMatrix), nullptr, nullptr},
     {ZO_CLASS(StringMatrix), nullptr, nullptr},
@@ -18,13 +24,13 @@ const ClassDefinition kClassDefinitions[kClassCount] = {
     {ZO_CLASS(MatrixFactory), nullptr, nullptr},
     {ZO_CLASS(SparseMatrix), nullptr, nullptr},
     {ZO_CLASS(CompositeMatrix), nullptr, nullptr},
-    {ZO_CLASS(BinaryFileStream), nullptr, nullptr},
-    {ZO_CLASS(TextFileStream), nullptr, nullptr},
+    {ZO_CLASS(BinaryFileStream), CreateBinaryFileStream, nullptr},
+    {ZO_CLASS(TextFileStream), zoTextStream::CreateInstance, nullptr},
     {ZO_CLASS(ClientDataStream), nullptr, nullptr},
     {ZO_CLASS(Algorithm), nullptr, nullptr},
     {ZO_CLASS(Method), nullptr, nullptr},
     {ZO_CLASS(SubMatrix), nullptr, nullptr},
-    {ZO_CLASS(Kernel), nullptr, nullptr},
+    {ZO_CLASS(Kernel), ZoKernel::CreateInstance, ZoKernel::BuildSingleton},
     {ZO_CLASS(List2), nullptr, nullptr},
 };
 
