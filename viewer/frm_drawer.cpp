@@ -55,6 +55,14 @@ TfrmDrawer::TfrmDrawer(TViewerApp& app) : app_(app), images_(MakeActionImages())
 
 TfrmDrawer::~TfrmDrawer()
 {
+    // The chart outlives this part of the window and still talks to the library as it goes.
+    zrdBox->OnStatusChange = nullptr;
+    zrdBox->OnDataFile = nullptr;
+    zrdBox->OnSlideChange = nullptr;
+    zrdBox->OnPaintStart = nullptr;
+    zrdBox->OnPaintFinish = nullptr;
+    zrdBox->OnPointExecute = nullptr;
+    zrdBox->OnShowTable = nullptr;
     // The grid goes to the next window's chart; this chart must let go of it first.
     zrdBox->SetSelectedPointsGrid(nullptr);
     app_.DrawerClosed(this);
@@ -92,12 +100,13 @@ void TfrmDrawer::FormCreate()
     UpdateActionImages();
     ShowToolButtons();
 
+    // Numbered before anything loads, so that the caption of config.zrd carries the number.
+    windowNumber_ = app_.TakeWindowNumber();
     const QDir folder(app_.ProgramFolder());
     zrdBox->SendCommand(QStringLiteral("#QBFontsDir= ") + folder.filePath(QStringLiteral("qbFonts")) + u'/');
     const QString config = folder.filePath(QStringLiteral("config.zrd"));
     if (QFileInfo::exists(config)) zrdBox->LoadDataFile(config);
 
-    windowNumber_ = app_.TakeWindowNumber();
     zrdBox->SendCommand(QStringLiteral("#SetFilm=Film%1").arg(windowNumber_));
     statusShown_ = true;
     barStatus->setVisible(true);

@@ -385,7 +385,9 @@ std::vector<TfrmDrawer*> TfrmDrawer::LoadInNewWindows(const QStringList& fileNam
 
 void TfrmDrawer::actFileLoadNewExecute()
 {
-    LoadNew(app_.Shell().AskOpenFileNames(this, QStringLiteral("Загрузить новый слайд"), kOpenFilter));
+    const QStringList files =
+        app_.Shell().AskOpenFileNames(this, QStringLiteral("Загрузить новый слайд"), kOpenFilter);
+    if (!files.isEmpty()) LoadNew(files);
 }
 
 void TfrmDrawer::actFileLoadReplaceExecute()

@@ -3,6 +3,7 @@
 #include "sli_chart.h"
 #include "viewer_fixture.h"
 
+#include <QFile>
 #include <QStatusBar>
 
 namespace {
@@ -75,6 +76,17 @@ TEST_F(ViewerTest, FirstWindowTakesItsOptionsAndLoadsTheFilesBeforeTheEndMarker)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("loaded.zrd - Quillet:1"));
     EXPECT_EQ(window->FilmSlides().size(), 2u);  // skipped.zrd would have added its slide
     EXPECT_TRUE(shell_->messages.isEmpty()) << shell_->messages.join(u'\n').toStdString();
+}
+
+TEST_F(ViewerTest, ConfigBesideTheProgramIsReadAtStart)
+{
+    QFile config(QDir(programFolder_).filePath(QStringLiteral("config.zrd")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("#Title Configured\n");
+    config.close();
+    TfrmDrawer* window = Start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("config.zrd - Quillet:1"));
 }
 
 TEST_F(ViewerTest, UnreachableFolderIsShownAndTheWindowStillOpens)
