@@ -44,7 +44,8 @@ public:
     const QStringList& Arguments() const { return arguments_; }
     const QString& ProgramFolder() const { return programFolder_; }
 
-    // What the original showed on the task bar: the caption of the last loaded file.
+    // The program's title: the caption of the window that loaded last. Kept for callers;
+    // the desktop shows each window's own caption.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
 
