@@ -44,7 +44,6 @@ TfrmDrawer::TfrmDrawer(TViewerApp& app) : app_(app), images_(MakeActionImages())
     CreateChart();
     CreateActions();
     CreateGroupButtons();
-    CreateMenus();
     ConnectChartEvents();
     barStatus = statusBar();
     timSlidePlay.setInterval(kPlayInterval);

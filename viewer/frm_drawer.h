@@ -186,7 +186,6 @@ private:
     void FormCreate();
     void CreateChart();
     void CreateActions();
-    void CreateMenus();
     void CreateGroupButtons();
     void ConnectChartEvents();
     QAction* AddAction(QAction*& field, const QString& caption, const QString& hint,

@@ -12,7 +12,6 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -226,33 +225,6 @@ void TfrmDrawer::CreateGroupButtons()
     popChart = new QMenu(this);  // owned by the window
     popChart->addActions({actViewRefresh, actViewMaxZoom, actSelectTable});
     zrdBox->SetPopupMenu(popChart);
-}
-
-void TfrmDrawer::CreateMenus()
-{
-    const auto menu = [this](const QString& title, std::initializer_list<QAction*> actions) {
-        QMenu* m = menuBar()->addMenu(title);
-        for (QAction* action : actions) {
-            if (action)
-                m->addAction(action);
-            else
-                m->addSeparator();
-        }
-    };
-    menu(QStringLiteral("Файл"), {actFileLoadNew, actFileLoadReplace, actFileLoadOnSlide, actFileLoadWindow,
-                                  nullptr, actFileSaveAs, actFileSaveSlidesAs, actFilePrint, nullptr,
-                                  actFileExit});
-    menu(QStringLiteral("Вид"), {actViewNearOff, actViewNearSelected, actViewNearAll, nullptr, actViewRefresh,
-                                 actViewMaxZoom, actViewBuffered, nullptr, actViewSource});
-    menu(QStringLiteral("Выделение"), {actSelectAdd, actSelectSub, actSelectInvert, nullptr, actSelectRect,
-                                       actSelectRound, actSelectHalf, actSelectStrip, nullptr, actSelectOut,
-                                       actSelectAll, actSelectTable});
-    menu(QStringLiteral("Слайд"), {actSlideFirst, actSlidePrev, actSlideNext, actSlideLast, nullptr,
-                                   actSlidePlay, actSlidePlayCycled, actSlideStop, nullptr, actSlideMoveFirst,
-                                   actSlideMovePrev, actSlideMoveNext, actSlideMoveLast, nullptr, actSlideClip,
-                                   actSlideClear, actSlideDelete});
-    menu(QStringLiteral("Справка"), {actHelpDoc, actHelpViewer, actHelpHomepage, nullptr, actHelpHints,
-                                     actHelpAbout});
 }
 
 // Runs once per window: the group buttons belong to the tool bar once added.
