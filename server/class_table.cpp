@@ -5,6 +5,8 @@
 
 #include "binary_stream.h"
 #include "cell.h"
+#include "list.h"
+#include "list2.h"
 
 namespace zo {
 
@@ -12,7 +14,7 @@ namespace zo {
 
 const ClassDefinition kClassDefinitions[kClassCount] = {
     {ZO_CLASS(Cell), CreateCell, nullptr},
-    {ZO_CLASS(List), nullptr, nullptr},
+    {ZO_CLASS(List), CreateList, nullptr},
     {ZO_CLASS(DoubleMatrix), nullptr, nullptr},
     {ZO_CLASS(StringMatrix), nullptr, nullptr},
     {ZO_CLASS(LongMatrix), nullptr, nullptr},
@@ -31,7 +33,7 @@ const ClassDefinition kClassDefinitions[kClassCount] = {
     {ZO_CLASS(Method), nullptr, nullptr},
     {ZO_CLASS(SubMatrix), nullptr, nullptr},
     {ZO_CLASS(Kernel), ZoKernel::CreateInstance, ZoKernel::BuildSingleton},
-    {ZO_CLASS(List2), nullptr, nullptr},
+    {ZO_CLASS(List2), CreateList2, nullptr},
 };
 
 #undef ZO_CLASS
