@@ -17,6 +17,18 @@
 extern "C" {
 #endif
 
+/* Results: 0 or above is success; these are the failures. */
+enum {
+    QB_OK = 0,
+    QB_E_COMMAND = -1,   /* unknown or malformed command line, or a bad data row */
+    QB_E_SLIDE = -2,     /* no such slide */
+    QB_E_ARGUMENT = -3,  /* null pointer or value out of range */
+    QB_E_FILE = -4,      /* a file could not be opened, read or written */
+    QB_E_TOO_BIG = -5,   /* a file or an image over the library's limits */
+    QB_E_DEPTH = -6,     /* includes nested too deeply */
+    QB_E_DRAWER = -7     /* no such drawer, or not a file drawer */
+};
+
 /* Event codes carried by TChartBackInfo.code. */
 enum {
     QB_EV_DATA_CHANGED = 1,
