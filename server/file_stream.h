@@ -38,7 +38,6 @@ public:
     const char* FullPath() const { return fullPath_.c_str(); }
     bool HeldOpen() const { return openCount_ > 0; }
 
-protected:
     // How a file mode (mode & 7) opens the file at Create and later.
     struct ModeRow {
         const char* createText;  // null: the mode cannot open a file
@@ -53,6 +52,7 @@ protected:
         bool createResetsDepth;
     };
 
+protected:
     explicit zoStream(const Kind& kind);
     ~zoStream() override;
 

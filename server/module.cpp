@@ -8,6 +8,7 @@
 #include "class_table.h"
 #include "component.h"
 #include "dyn_array.h"
+#include "stream_options.h"
 #include "text_helpers.h"
 
 namespace zo {
@@ -52,6 +53,7 @@ void zoModule::Build() {
         if (memory) Table().slots = new (memory) zoDynArray<IUnknown*>(16, 16, 16);
     }
     path_ = LibraryPath();
+    FillConvertStringDefaults(&g_defaultConvertStrings);
     for (const ClassDefinition& definition : kClassDefinitions) {
         if (*definition.clsid == CLSID_ZoKernel) {
             typeLibrary_ = &LIBID_UlvorinZO;
