@@ -330,7 +330,10 @@ int32_t Context::runDataRow(LineRun& run, std::string_view line)
     if (!row)
         return QB_E_COMMAND;
     target->addPoint(*row);
-    run.dataChanged.insert(target->id);
+    if (run.lastChanged != target->id) {
+        run.dataChanged.insert(target->id);
+        run.lastChanged = target->id;
+    }
     return QB_OK;
 }
 
@@ -389,7 +392,7 @@ int32_t Context::runCommand(LineRun& run, std::string_view line)
     if (equalsNoCase(name, "SlideMove"))
         return films_.move(target->id, argument) ? QB_OK : QB_E_COMMAND;
     if (equalsNoCase(name, "Series")) {
-        target->series.push_back(ChartSeries{std::string(argument), {}});
+        target->series.emplace_back().name = std::string(argument);
         run.dataChanged.insert(target->id);
         return QB_OK;
     }

@@ -37,6 +37,7 @@ struct LineRun {
     int32_t owner = 0;                 // the slide whose file is being read
     std::vector<int32_t> reuse;        // slides to fill again when a file is read again
     std::set<int32_t> dataChanged;
+    int32_t lastChanged = 0;
     std::set<int32_t> redraw;
 };
 

@@ -267,7 +267,7 @@ int32_t QB_ChartGetPointInfo(int32_t slide, TChartPointInfo* point, int32_t what
         const ChartPoint* p = s.point(keyOf(*point));
         if (!p)
             return QB_E_ARGUMENT;
-        s.scratch = p->command;
+        s.scratch = s.command(keyOf(*point));
         point->text = s.scratch.c_str();
         point->value = p->y;
         return QB_OK;

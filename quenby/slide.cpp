@@ -55,8 +55,10 @@ void Slide::addPoint(const DataRow& row)
         extent_->y0 = std::min(extent_->y0, row.y);
         extent_->y1 = std::max(extent_->y1, row.y);
     }
-    currentSeries().points.push_back(
-        ChartPoint{row.x, row.y, std::string(row.label), std::string(row.command), false});
+    ChartSeries& target = currentSeries();
+    if (!row.command.empty())
+        target.commands.emplace(target.points.size(), row.command);
+    target.points.push_back(ChartPoint{row.x, row.y, std::string(row.label), false});
 }
 
 std::size_t Slide::pointCount() const
@@ -97,6 +99,15 @@ const Slide::Extent& Slide::extent() const
         }
     extent_ = e;
     return *extent_;
+}
+
+std::string Slide::command(PointKey key) const
+{
+    if (!point(key))
+        return {};
+    const auto& commands = series[std::size_t(key.series) - 1].commands;
+    auto found = commands.find(std::size_t(key.point) - 1);
+    return found == commands.end() ? std::string() : found->second;
 }
 
 QRectF Slide::dataBounds() const

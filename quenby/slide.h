@@ -14,6 +14,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quenby {
@@ -22,13 +23,14 @@ struct ChartPoint {
     double x = 0;
     double y = 0;
     std::string label;
-    std::string command;
     bool selected = false;
 };
 
+// Few points carry a command, so commands stand beside the points, by point index.
 struct ChartSeries {
     std::string name;
     std::vector<ChartPoint> points;
+    std::unordered_map<std::size_t, std::string> commands;
 };
 
 // A point by its keys: series number and point number, both counted from 1.
@@ -119,6 +121,8 @@ public:
 
     ChartPoint* point(PointKey key);
     const ChartPoint* point(PointKey key) const;
+    // The point's command; empty when it has none or there is no such point.
+    std::string command(PointKey key) const;
 
     QRectF dataBounds() const;
     void zoomToData();

@@ -80,8 +80,9 @@ void click(Slide& slide, QPoint at, ChartEvents& events)
 void raiseCommand(Slide& slide, PointKey key, ChartEvents& events)
 {
     const ChartPoint* p = slide.point(key);
-    if (p && !p->command.empty())
-        events.push_back(ChartEvent{QB_EV_POINT_COMMAND, p->command, key, p->y});
+    std::string command = slide.command(key);
+    if (p && !command.empty())
+        events.push_back(ChartEvent{QB_EV_POINT_COMMAND, command, key, p->y});
 }
 
 void doubleClick(Slide& slide, QPoint at, ChartEvents& events)

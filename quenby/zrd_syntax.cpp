@@ -17,13 +17,19 @@ std::optional<double> parseNumber(std::string_view text, char decimal)
     text = trim(text);
     if (text.empty() || text.size() > 64)
         return std::nullopt;
+    double value = 0;
+    if (decimal == '.' && text.front() != '+' && text.find(',') == std::string_view::npos) {
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+        return value;
+    }
     char buffer[65];
     std::memcpy(buffer, text.data(), text.size());
     std::size_t begin = buffer[0] == '+' ? 1 : 0;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (buffer[i] == decimal || buffer[i] == ',')
             buffer[i] = '.';
-    double value = 0;
     auto [end, error] = std::from_chars(buffer + begin, buffer + text.size(), value);
     if (error != std::errc() || end != buffer + text.size())
         return std::nullopt;

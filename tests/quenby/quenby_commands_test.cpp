@@ -131,8 +131,12 @@ TEST_F(QuenbyTest, SlidesJoinAFilmByName)
     const int32_t first = slide;
     send("#SetFilm shared");
     int32_t other = 0;
-    ASSERT_EQ(QB_DataLine(&other, "#NewSlide"), 0);
+    ASSERT_EQ(QB_DataLine(&other, "#NewSlide design_time_box"), 0);
     EXPECT_EQ(QB_DataLine(&other, "#Slide <<"), 1); // alone in its own film
+    const int32_t named = other;
+    EXPECT_EQ(send("#Slide design_time_box"), 0) << "a slide by name in any film";
+    EXPECT_EQ(slide, named);
+    slide = first;
     ASSERT_EQ(QB_DataLine(&other, "#SetFilm=shared"), 0);
     EXPECT_EQ(QB_DataLine(&other, "#Slide <<"), 0);
     EXPECT_EQ(other, first);
