@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -151,4 +152,30 @@ TEST_F(ChartLibraryTest, SelectedPointsFillANumberedTable)
     EXPECT_EQ(grid.RowCount(), 6) << "a heading and five points";
     EXPECT_EQ(grid.FixedRows(), 1);
     EXPECT_EQ(grid.Cells(0, 3).toStdString(), "3");
+}
+
+TEST_F(ChartLibraryTest, ADragSelectsPointsIntoTheTable)
+{
+    TStringGrid grid;
+    chart->SetSelectedPointsGrid(&grid);
+    chart->SetHasBuffer(true);
+    chart->SetSelectMode(smSelect);
+    chart->SetSelectShape(shRectangle);
+    ShowAndPaint();
+    int selected = 0;
+    chart->OnPointSelect = [&](TSliChart*, TChartBackInfo&) { ++selected; };
+
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, chart->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, QPointF(1 + 23.8 * step, 1 + 15.8 * step), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(239, 159), Qt::LeftButton, Qt::NoButton);
+    PaintUntilIdle();
+    EXPECT_EQ(selected, 5);
+    chart->ShowTable();
+    EXPECT_EQ(grid.RowCount(), 6);
+    EXPECT_FALSE(chart->IsBusy());
 }
