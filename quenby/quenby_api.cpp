@@ -2,6 +2,8 @@
 // turns bad slide numbers, drawers and null pointers into error results.
 #include "quenby.h"
 
+#include <new>
+
 #include "context.h"
 #include "slide_input.h"
 #include "slide_painter.h"
@@ -10,15 +12,31 @@ using namespace quenby;
 
 namespace {
 
+// No exception crosses the C interface: running out of memory on a huge file or image
+// becomes an error result.
+template <typename Body>
+int32_t guarded(Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return QB_E_TOO_BIG;
+    } catch (...) {
+        return QB_E_ARGUMENT;
+    }
+}
+
 // A slide operation: the slide, or the error result.
 template <typename Operation>
 int32_t onSlide(int32_t id, Operation operation)
 {
-    CallScope scope;
-    Slide* slide = scope->slide(id);
-    if (!slide)
-        return QB_E_SLIDE;
-    return operation(*scope, *slide);
+    return guarded([&]() -> int32_t {
+        CallScope scope;
+        Slide* slide = scope->slide(id);
+        if (!slide)
+            return QB_E_SLIDE;
+        return operation(*scope, *slide);
+    });
 }
 
 // An input operation whose events are raised once the slide is consistent.
@@ -73,62 +91,82 @@ extern "C" {
 
 int32_t QB_WorkStart(void)
 {
-    CallScope scope;
-    return scope->workStart();
+    return guarded([&] {
+        CallScope scope;
+        return scope->workStart();
+    });
 }
 
 int32_t QB_WorkFinish(void)
 {
-    CallScope scope;
-    return scope->workFinish();
+    return guarded([&] {
+        CallScope scope;
+        return scope->workFinish();
+    });
 }
 
 int32_t QB_WorkDebug(const char* logName, int32_t)
 {
-    CallScope scope;
-    return scope->workDebug(logName);
+    return guarded([&] {
+        CallScope scope;
+        return scope->workDebug(logName);
+    });
 }
 
 int32_t QB_DataLine(int32_t* slide, const char* line)
 {
-    CallScope scope;
-    return scope->dataLine(slide, line);
+    return guarded([&] {
+        CallScope scope;
+        return scope->dataLine(slide, line);
+    });
 }
 
 int32_t QB_DataFile(int32_t* slide, const char* fileName)
 {
-    CallScope scope;
-    return scope->dataFile(slide, fileName);
+    return guarded([&] {
+        CallScope scope;
+        return scope->dataFile(slide, fileName);
+    });
 }
 
 int32_t QB_DrawerCreate(TChartDrawerInfo* info)
 {
-    CallScope scope;
-    return scope->drawerCreate(info);
+    return guarded([&] {
+        CallScope scope;
+        return scope->drawerCreate(info);
+    });
 }
 
 int32_t QB_DrawerUse(int32_t id)
 {
-    CallScope scope;
-    return scope->drawerUse(id);
+    return guarded([&] {
+        CallScope scope;
+        return scope->drawerUse(id);
+    });
 }
 
 int32_t QB_DrawerUpdate(TChartDrawerInfo* info)
 {
-    CallScope scope;
-    return scope->drawerUpdate(info);
+    return guarded([&] {
+        CallScope scope;
+        return scope->drawerUpdate(info);
+    });
 }
 
 int32_t QB_DrawerSave(void)
 {
-    CallScope scope;
-    return scope->drawerSave();
+    return guarded([&] {
+        CallScope scope;
+        return scope->drawerSave();
+    });
 }
 
 int32_t QB_DrawerDelete(int32_t id)
 {
-    CallScope scope;
-    return scope->drawerDelete(id);
+    return guarded([&] {
+        CallScope scope;
+        return scope->drawerDelete(id);
+    });
 }
 
 int32_t QB_SlideCallBack(int32_t slide, TChartCallBack callback, void* user)
@@ -176,15 +214,16 @@ int32_t QB_SlideDraw(int32_t slide)
         Drawer* drawer = context.currentDrawer();
         if (!drawer)
             return QB_E_DRAWER;
-        drawWhole(s, drawer->device(), drawer->origin());
-        return QB_OK;
+        return drawWhole(s, drawer->device(), drawer->origin());
     });
 }
 
 int32_t QB_SlideReload(int32_t slide)
 {
-    CallScope scope;
-    return scope->reload(slide);
+    return guarded([&] {
+        CallScope scope;
+        return scope->reload(slide);
+    });
 }
 
 int32_t QB_SlideBeginDraw(int32_t slide, int32_t mode)
@@ -208,7 +247,7 @@ int32_t QB_SlideContinueDraw(int32_t slide, int32_t mode)
         Drawer* drawer = context.currentDrawer();
         if (!drawer)
             return QB_E_DRAWER;
-        return drawStep(s, s.progress, drawer->device(), drawer->origin(), step) ? 1 : 0;
+        return drawStep(s, s.progress, drawer->device(), drawer->origin(), step);
     });
 }
 

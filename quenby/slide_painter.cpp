@@ -299,21 +299,26 @@ void drawPiece(Slide& slide, QPainter& painter, DrawProgress& progress)
 bool baseDone(const DrawProgress& progress) { return progress.phase >= Phase::Marks; }
 bool allDone(const DrawProgress& progress) { return progress.phase >= Phase::Done || progress.phase == Phase::Idle; }
 
-// Draws pieces until `until` says stop or the time budget is spent.
+// Draws pieces until `stop` says so or the time budget is spent. False when the device
+// cannot be painted on (null, or busy with another painter): then nothing more will come
+// of this drawing, and the caller must not be left stepping forever.
 template <typename Stop>
-void drawPieces(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin, Stop stop, bool bounded)
+bool drawPieces(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin, Stop stop, bool bounded)
 {
-    if (!device || stop(progress))
-        return;
+    if (stop(progress))
+        return true;
     QPainter painter;
-    if (!painter.begin(device))
-        return;
+    if (!device || !painter.begin(device)) {
+        progress.phase = Phase::Done;
+        return false;
+    }
     painter.translate(origin);
     QElapsedTimer clock;
     clock.start();
     do
         drawPiece(slide, painter, progress);
     while (!stop(progress) && (!bounded || clock.elapsed() < kStepBudgetMs));
+    return true;
 }
 
 } // namespace
@@ -325,34 +330,34 @@ void beginDrawing(DrawProgress& progress, bool overlayOnly)
     progress.overlayOnly = overlayOnly;
 }
 
-bool drawStep(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin, StepMode mode)
+int32_t drawStep(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin, StepMode mode)
 {
     if (allDone(progress))
-        return false;
+        return 0;
     if (mode == StepMode::Buffer) {
         if (!progress.overlayOnly)
             progress.buffered = true;
-        drawPieces(slide, progress, device, origin, baseDone, true);
-        return !baseDone(progress);
+        if (!drawPieces(slide, progress, device, origin, baseDone, true))
+            return QB_E_DRAWER;
+        return baseDone(progress) ? 0 : 1;
     }
     if (mode == StepMode::Screen && progress.buffered) {
         // A buffered drawing: the overlay waits until the buffer is copied, unless the
         // caller goes on with screen steps only.
-        if (!baseDone(progress)) {
-            drawPieces(slide, progress, device, origin, baseDone, true);
-            return true;
-        }
+        if (!baseDone(progress))
+            return drawPieces(slide, progress, device, origin, baseDone, true) ? 1 : QB_E_DRAWER;
         progress.buffered = false;
     }
-    drawPieces(slide, progress, device, origin, allDone, true);
-    return !allDone(progress);
+    if (!drawPieces(slide, progress, device, origin, allDone, true))
+        return QB_E_DRAWER;
+    return allDone(progress) ? 0 : 1;
 }
 
-void drawWhole(Slide& slide, QPaintDevice* device, QPoint origin)
+int32_t drawWhole(Slide& slide, QPaintDevice* device, QPoint origin)
 {
     DrawProgress progress;
     beginDrawing(progress, false);
-    drawPieces(slide, progress, device, origin, allDone, false);
+    return drawPieces(slide, progress, device, origin, allDone, false) ? QB_OK : QB_E_DRAWER;
 }
 
 bool drawPointPart(Slide& slide, QPaintDevice* device, QPoint origin, PointKey key, int part)

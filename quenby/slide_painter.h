@@ -16,12 +16,13 @@ enum class StepMode { All, Buffer, Screen };
 // Starts a full drawing, or one of the overlay only.
 void beginDrawing(DrawProgress& progress, bool overlayOnly);
 
-// One step of at most about kStepBudgetMs on `device`; true while more remains.
-bool drawStep(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin,
+// One step of at most about kStepBudgetMs on `device`: 1 while more remains, 0 when done,
+// QB_E_DRAWER when the device cannot be painted on (which ends the drawing).
+int32_t drawStep(Slide& slide, DrawProgress& progress, QPaintDevice* device, QPoint origin,
               StepMode mode);
 
-// Draws the whole slide at once.
-void drawWhole(Slide& slide, QPaintDevice* device, QPoint origin);
+// Draws the whole slide at once; QB_E_DRAWER when the device cannot be painted on.
+int32_t drawWhole(Slide& slide, QPaintDevice* device, QPoint origin);
 
 // One part of one point: QB_PART_MARKER, _SELECTION, _ACTIVE or _LABEL. False for an
 // unknown part or point.

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -158,6 +159,15 @@ TEST_F(QuenbyDrawingTest, DeviceDrawerPaintsTheCallersImage)
     EXPECT_GT(steps(QB_STEP_ALL), 0);
     EXPECT_GT(nonWhite(image), 1000);
     EXPECT_EQ(QB_SlideContinueDraw(slide, QB_STEP_ALL), 0) << "finished stays finished";
+
+    // A device that another painter holds ends the drawing with an error, not a loop.
+    {
+        QPainter busy(&image);
+        QB_SlideBeginDraw(slide, QB_BEGIN_FULL);
+        EXPECT_EQ(QB_SlideContinueDraw(slide, QB_STEP_ALL), QB_E_DRAWER);
+        EXPECT_EQ(QB_SlideContinueDraw(slide, QB_STEP_ALL), 0);
+        EXPECT_EQ(QB_SlideDraw(slide), QB_E_DRAWER);
+    }
 
     // A point's parts draw one by one onto the current drawer.
     QImage blank(400, 300, QImage::Format_RGB32);
