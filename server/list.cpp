@@ -84,6 +84,7 @@ ZoCell* zoList::CellAt(int32_t cellno) const {
 }
 
 int32_t zoList::Find(const char16_t* name) const {
+    if (index_.Usable()) return index_.Find(name);
     const int32_t size = records_.GetSize();
     for (int32_t i = 0; i < size; ++i) {
         const Record* record = records_.At(i);
@@ -159,7 +160,9 @@ HRESULT zoList::AddCellno(const char16_t* name, int32_t* cellno) {
     if (!name || !cellno) return LogError(this, ZO_ERR_BAD_PARAM, u"zoList::AddCellno");
     if (Find(name) >= 0) return LogError(this, ZO_ERR_REPNAME, u"zoList::AddCellno");
     *cellno = Append(records_, name, name);
-    return *cellno < 0 ? ZO_ERR_NOMEMORY : S_OK;
+    if (*cellno < 0) return ZO_ERR_NOMEMORY;
+    index_.Add(records_.At(*cellno)->name, *cellno);
+    return S_OK;
 }
 
 HRESULT zoList::AddCell(const char16_t* name, IzoCell** cell) {
@@ -175,8 +178,11 @@ HRESULT zoList::FindCreateCellno(const char16_t* name, int32_t* cellno) {
     *cellno = -1;
     if (!name) return LogError(this, ZO_ERR_BAD_PARAM, u"zoList::FindCreateCellno");
     *cellno = Find(name);
-    if (*cellno < 0) *cellno = Append(records_, name, name);
-    return *cellno < 0 ? ZO_ERR_NOMEMORY : S_OK;
+    if (*cellno >= 0) return S_OK;
+    *cellno = Append(records_, name, name);
+    if (*cellno < 0) return ZO_ERR_NOMEMORY;
+    index_.Add(records_.At(*cellno)->name, *cellno);
+    return S_OK;
 }
 
 HRESULT zoList::FindCreateCell(const char16_t* name, IzoCell** cell) {
@@ -203,6 +209,7 @@ HRESULT zoList::Clear() {
         LogMessage(this, text);
     }
     FreeRecords(records_);
+    index_.Clear();
     if (DebugLevel() >= 2) LogMessage(this, u"List clear");
     return S_OK;
 }
@@ -363,7 +370,10 @@ HRESULT zoList::Adopt(Records& records) {
         FreeRecords(records);
         return ZO_ERR_NOMEMORY;
     }
-    for (int32_t i = 0; i < count; ++i) *records_.At(i) = *records.At(i);
+    for (int32_t i = 0; i < count; ++i) {
+        *records_.At(i) = *records.At(i);
+        index_.Add(records_.At(i)->name, i);
+    }
     records.Clear();  // the records now belong to the list
     return S_OK;
 }

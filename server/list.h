@@ -7,6 +7,7 @@
 #include "cell.h"
 #include "component.h"
 #include "dyn_array.h"
+#include "name_index.h"
 
 namespace zo {
 
@@ -71,6 +72,7 @@ private:
     HRESULT Adopt(Records& records);
 
     Records records_;
+    zoNameIndex index_;  // the named records of records_
     bool canRead_ = true;
     bool canWrite_ = true;
     bool skipResultCell_ = false;

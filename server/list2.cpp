@@ -76,6 +76,7 @@ void zoList2::FreeRecords(Records& records) {
 }
 
 int32_t zoList2::Find(const char16_t* name) const {
+    if (index_.Usable()) return index_.Find(name);
     const int32_t size = records_.GetSize();
     for (int32_t i = 0; i < size; ++i) {
         const Record* record = records_.At(i);
@@ -344,6 +345,7 @@ HRESULT zoList2::Clear() {
         LogMessage(this, text);
     }
     FreeRecords(records_);
+    index_.Clear();
     if (DebugLevel() >= 2) LogMessage(this, u"List clear");
     return S_OK;
 }
@@ -372,6 +374,7 @@ HRESULT zoList2::FindCreateCellno(const char16_t* name, int32_t* cellno) {
         return ZO_ERR_NOMEMORY;
     }
     *records_.At(number) = Record{ZO_EMPTY, ownName, {}};
+    index_.Add(ownName, number);
     *cellno = number;
     return S_OK;
 }
@@ -534,11 +537,15 @@ HRESULT zoList2::ReadFromStream(IzoStream* stream, zoStreamOptions opt, const ch
         *records.At(i) = record;
     }
     FreeRecords(records_);
+    index_.Clear();
     if (count > 0 && records_.Add(count) < 0) {
         FreeRecords(records);
         return ZO_ERR_NOMEMORY;
     }
-    for (int32_t i = 0; i < count; ++i) *records_.At(i) = *records.At(i);
+    for (int32_t i = 0; i < count; ++i) {
+        *records_.At(i) = *records.At(i);
+        index_.Add(records_.At(i)->name, i);
+    }
     records.Clear();  // the records now belong to the list
     return S_OK;
 }

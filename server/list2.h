@@ -5,6 +5,7 @@
 #include "UlvorinZO.h"
 #include "component.h"
 #include "dyn_array.h"
+#include "name_index.h"
 #include "own_convert_strings.h"
 
 namespace zo {
@@ -85,6 +86,7 @@ private:
     HRESULT ReadValue(IzoStream* stream, Record& record);
 
     Records records_;
+    zoNameIndex index_;  // the named records of records_
     bool canRead_ = true;
     bool canWrite_ = true;
     zoOwnConvertStrings convert_;  // the server's defaults: a typed list has no strings of its own

@@ -10,6 +10,7 @@
 #include "list.h"
 #include "log_capture.h"
 #include "tracked_memory.h"
+#include "utf16.h"
 
 namespace zo {
 namespace {
@@ -57,6 +58,37 @@ TEST(List, FindsNamesWithoutRegardToCase) {
     EXPECT_EQ(log.errors.back(), " cell \"елка\" in zoList::FindCell");
     EXPECT_EQ(list->FindCellno(nullptr, &cellno), ZO_ERR_BAD_PARAM);
     EXPECT_EQ(list->FindCellno(u"x", nullptr), ZO_ERR_BAD_PARAM);
+}
+
+TEST(List, FindsEveryNameOfALongList) {
+    ListRef list;
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < 3000; ++i) {
+        const std::string name = "Имя_" + std::to_string(i);
+        names.push_back(Utf8ToUtf16(name));
+        if (i % 3 == 0) list->CreateCells(static_cast<int32_t>(names.size()) - 1);  // unnamed
+        else list->AddCellno(names.back().c_str(), nullptr);
+    }
+    int32_t size = 0;
+    list->GetSize(&size);
+    bool all = true;
+    for (int32_t i = 0; i < size; ++i) {
+        const char16_t* name = nullptr;
+        list->GetCellName(i, &name);
+        if (!name) continue;
+        std::u16string upper(name);
+        upper[0] = u'И';
+        upper[1] = u'М';
+        all = all && Number(list.list, upper.c_str()) == i;
+    }
+    EXPECT_TRUE(all);
+    test::LogCapture log;
+    EXPECT_EQ(Number(list.list, u"Имя_3000"), -1);
+    list->Clear();
+    EXPECT_EQ(Number(list.list, u"имя_1"), -1);
+    int32_t cellno = -1;
+    EXPECT_EQ(list->AddCellno(u"имя_1", &cellno), S_OK);
+    EXPECT_EQ(cellno, 0);
 }
 
 TEST(List, RepeatedNameIsRefusedAndTheListStaysAsItWas) {
