@@ -116,7 +116,7 @@ void drawSeriesChunk(const Slide& slide, QPainter& painter, DrawProgress& progre
     }
     QColor colour = seriesColour(progress.series);
     painter.setClipRect(slide.plotArea().adjusted(-3, -3, 3, 3));
-    painter.setPen(QPen(colour, 1));
+    painter.setPen(QPen(colour, 0)); // the thin pen takes the fast line path
     if (line.size() > 1)
         painter.drawPolyline(line.data(), int(line.size()));
     painter.setBrush(colour);

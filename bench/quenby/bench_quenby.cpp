@@ -87,7 +87,7 @@ void BM_LoadChartFile(benchmark::State& state)
 BENCHMARK(BM_LoadChartFile)->Unit(benchmark::kMillisecond);
 
 // A full drawing of a slide of 100,000 points into a 1920x1080 image, step by step;
-// "longest_step_ms" is the longest single step seen.
+// "longest_step_ms" is the longest single step seen once Qt's fonts are set up.
 void BM_DrawSlideInSteps(benchmark::State& state)
 {
     static const auto path = makeChartFile(kDrawPoints);
@@ -102,6 +102,8 @@ void BM_DrawSlideInSteps(benchmark::State& state)
     info.height = image.height();
     info.dc = &image;
     int32_t drawer = QB_DrawerCreate(&info);
+    // The first drawing of the process also sets up Qt's fonts; it is left out.
+    QB_SlideDraw(slide);
     double longest = 0;
     int64_t steps = 0;
     for (auto _ : state) {
