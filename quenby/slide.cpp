@@ -130,10 +130,18 @@ void Slide::zoomToData()
     view = dataBounds();
 }
 
-void Slide::zoomTo(const QRectF& dataRect)
+bool Slide::zoomTo(const QRectF& dataRect)
 {
-    view = dataRect.normalized();
+    // A view far narrower than the data would put points at pixel positions beyond what
+    // a painter handles; such a zoom is refused.
+    QRectF wanted = dataRect.normalized();
+    QRectF all = dataBounds();
+    if (!std::isfinite(wanted.width()) || !std::isfinite(wanted.height()) ||
+        !(wanted.width() > all.width() * kMinZoom) || !(wanted.height() > all.height() * kMinZoom))
+        return false;
+    view = wanted;
     zoomed = true;
+    return true;
 }
 
 QRectF Slide::currentView() const { return zoomed ? view : dataBounds(); }

@@ -89,6 +89,9 @@ struct PixelMap {
     QPointF operator()(double x, double y) const { return QPointF(left + (x - x0) * sx, bottom - (y - y0) * sy); }
 };
 
+// The narrowest zoom, as a part of the data's width and height.
+inline constexpr double kMinZoom = 1e-9;
+
 class Slide {
 public:
     int32_t id = 0;
@@ -126,7 +129,8 @@ public:
 
     QRectF dataBounds() const;
     void zoomToData();
-    void zoomTo(const QRectF& dataRect);
+    // False when the view would be too narrow to draw.
+    bool zoomTo(const QRectF& dataRect);
     // The view when not zoomed follows the data.
     QRectF currentView() const;
 

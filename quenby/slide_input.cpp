@@ -62,8 +62,8 @@ void zoomToDrag(Slide& slide, QPoint start, QPoint end, ChartEvents& events)
     if (dragged.width() < kDragThreshold || dragged.height() < kDragThreshold)
         return;
     QPointF a = slide.toData(start), b = slide.toData(end);
-    slide.zoomTo(QRectF(a, b));
-    events.push_back(ChartEvent{QB_EV_ZOOM, {}, {}, 0});
+    if (slide.zoomTo(QRectF(a, b)))
+        events.push_back(ChartEvent{QB_EV_ZOOM, {}, {}, 0});
 }
 
 void click(Slide& slide, QPoint at, ChartEvents& events)

@@ -8,6 +8,9 @@
 namespace quenby {
 namespace {
 
+// Values beyond this size are refused, so that ranges and scales stay finite.
+constexpr double kMaxValue = 1e100;
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -95,7 +98,7 @@ std::optional<DataRow> parseBlankRow(std::string_view line, const Syntax& syntax
     auto secondEnd = rest.find_first_of(" \t");
     auto x = parseNumber(line.substr(0, firstEnd), syntax.decimal);
     auto y = parseNumber(rest.substr(0, secondEnd), syntax.decimal);
-    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
+    if (!x || !y || !(std::abs(*x) <= kMaxValue) || !(std::abs(*y) <= kMaxValue))
         return std::nullopt;
     DataRow row{*x, *y, {}, {}};
     if (secondEnd != std::string_view::npos)
@@ -200,7 +203,7 @@ std::optional<DataRow> parseDataRow(std::string_view line, const Syntax& syntax)
         return std::nullopt;
     auto x = parseValue(fields[0], syntax);
     auto y = parseValue(fields[1], syntax);
-    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
+    if (!x || !y || !(std::abs(*x) <= kMaxValue) || !(std::abs(*y) <= kMaxValue))
         return std::nullopt;
     return DataRow{*x, *y, trim(fields[2]), trim(fields[3])};
 }

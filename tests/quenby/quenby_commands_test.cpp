@@ -44,7 +44,7 @@ TEST_F(QuenbyTest, CommandLinesGiveTheirResults)
         {"#Include /nonexistent/file.zrd", false},
         {"1\t2", true}, {"1.5 2.5 a label", true}, {"2000/01/02\t12:30", true},
         {"1\tx", false}, {"x\t1", false}, {"1", false}, {"abc def", false}, {"1\tnan", false},
-        {"\x01\x02\xff\xfe", false}, {"2000/13/40\t1", false},
+        {"\x01\x02\xff\xfe", false}, {"2000/13/40\t1", false}, {"1e200\t1", false}, {"1\t-inf", false},
     };
     for (const auto& c : cases) {
         int32_t before = slide;

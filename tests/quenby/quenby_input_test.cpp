@@ -1,6 +1,8 @@
 // Mouse, keys, active and selected points, and the events each of them raises.
 #include "quenby_fixture.h"
 
+#include <QImage>
+
 namespace {
 
 constexpr int32_t kLeft = QB_LEFT;
@@ -84,6 +86,26 @@ TEST_F(QuenbyInputTest, DragSelectsByShapeOrZooms)
     EXPECT_LT(pixelOf(1, 3).x(), 0);
     QB_SlideMaxZoom(slide);
     EXPECT_EQ(pixelOf(1, 3), p3);
+}
+
+TEST_F(QuenbyInputTest, ZoomStopsShortOfAnUndrawableView)
+{
+    send("#SelectShape=0");
+    int zooms = 0;
+    for (int i = 0; i < 20; ++i) {
+        events.clear();
+        drag(QPoint(200, 150), QPoint(204, 154));
+        zooms += int(events.size());
+    }
+    EXPECT_GT(zooms, 0);
+    EXPECT_LT(zooms, 20);
+    QImage image(400, 300, QImage::Format_RGB32);
+    TChartDrawerInfo info{};
+    info.kind = QB_DRAWER_DEVICE;
+    info.dc = &image;
+    int32_t drawer = QB_DrawerCreate(&info);
+    EXPECT_EQ(QB_SlideDraw(slide), 0);
+    QB_DrawerDelete(drawer);
 }
 
 TEST_F(QuenbyInputTest, SelectOutsideReachesBeyondThePlot)
