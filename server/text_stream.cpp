@@ -221,8 +221,11 @@ bool zoTextStream::ScanRawDefault(BufferedFile& file) {
         if (next == '\t' || next == '\n' || next < 0) break;
         c = file.Get();
     }
-    // A CR of a CR LF line end is not part of the value.
-    if (!token_.empty() && token_.back() == '\r' && file.Peek() == '\n') token_.pop_back();
+    // A CR of a CR LF line end is not part of the value: it stays with its line end.
+    if (!token_.empty() && token_.back() == '\r' && file.Peek() == '\n') {
+        token_.pop_back();
+        file.Seek(file.Tell() - 1);
+    }
     return true;
 }
 
@@ -549,7 +552,11 @@ HRESULT zoTextStream::ReadComponent(IzoComponent** component) {
     const int64_t start = Position();
     CLSID clsid{};
     HRESULT hr = ReadBeginLine(&clsid);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        // Nothing was read: the values the search went over are still there to be read.
+        SetPosition(start);
+        return hr;
+    }
 
     bool created = false;
     if (!*component) {
