@@ -2,7 +2,8 @@
 // Each entry point locks it; the callback arrives inside the call, on the same thread,
 // and may call the library again. Slides and drawers that go away during a call are
 // kept until the outermost call returns, so that no caller up the stack is left with a
-// dangling one.
+// dangling one. The command language is in chart_commands.cpp, the reading of chart files
+// in chart_files.cpp.
 #pragma once
 
 #include "drawer.h"

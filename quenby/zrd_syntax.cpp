@@ -108,6 +108,38 @@ std::optional<DataRow> parseBlankRow(std::string_view line, const Syntax& syntax
 
 } // namespace
 
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::optional<long long> parseInteger(std::string_view text)
+{
+    text = trim(text);
+    int base = 10;
+    if (startsWith(text, "0x")) {
+        text.remove_prefix(2);
+        base = 16;
+    } else if (!text.empty() && text.front() == '$') {
+        text.remove_prefix(1);
+        base = 16;
+    }
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseSwitch(std::string_view text)
+{
+    if (equalsNoCase(text, "on") || text == "1")
+        return true;
+    if (equalsNoCase(text, "off") || text == "0")
+        return false;
+    return std::nullopt;
+}
+
 std::string_view trim(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))

@@ -29,6 +29,12 @@ struct DataRow {
 
 std::string_view trim(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
+bool startsWith(std::string_view text, std::string_view prefix); // without regard to case
+
+// A decimal integer, or a hexadecimal one after "0x" or "$".
+std::optional<long long> parseInteger(std::string_view text);
+// "on" or "1", "off" or "0".
+std::optional<bool> parseSwitch(std::string_view text);
 
 // A line that starts with '#': splits it into name and argument.
 CommandLine splitCommand(std::string_view line);
