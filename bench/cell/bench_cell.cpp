@@ -168,8 +168,12 @@ BENCHMARK(FindCell_10000Records)->Unit(benchmark::kMicrosecond);
 // Activation through the class registry, against the factory pointer it leads to.
 IClassFactory* CellFactory() {
     static IClassFactory* factory = [] {
-        const std::filesystem::path registry = TempFile("registry");
+        static const std::filesystem::path registry = TempFile("registry");
         setenv("ZO_REGISTRY", registry.c_str(), 1);
+        std::atexit([] {
+            std::filesystem::remove(registry);
+            std::filesystem::remove(registry.string() + ".lock");
+        });
         const std::filesystem::path library = std::filesystem::canonical("/proc/self/exe").parent_path() / "libKestrum.so";
         void* server = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!server) return static_cast<IClassFactory*>(nullptr);
