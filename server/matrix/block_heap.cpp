@@ -34,7 +34,9 @@ CzoBlockHeap::CzoBlockHeap(zoHeapReserve* owner, uint64_t controlOffset, bool fo
 BlockHeapControl* CzoBlockHeap::Control() const { return At<BlockHeapControl>(controlOffset_); }
 
 uint64_t CzoBlockHeap::ManagedEnd() const {
-    return controlOffset_ + std::atomic_ref<uint64_t>(Control()->total).load(std::memory_order_acquire);
+    const uint64_t total = std::atomic_ref<uint64_t>(Control()->total).load(std::memory_order_acquire);
+    const uint64_t limit = owner_->ViewSize();
+    return controlOffset_ <= limit && total <= limit - controlOffset_ ? controlOffset_ + total : controlOffset_;
 }
 
 void CzoBlockHeap::Format(uint64_t total) {
@@ -52,7 +54,9 @@ void CzoBlockHeap::Format(uint64_t total) {
 }
 
 void CzoBlockHeap::Reset() {
-    if (owner_->Writable() && owner_->Committed() > controlOffset_) Format(owner_->Committed() - controlOffset_);
+    if (!owner_->Writable() || owner_->Committed() <= controlOffset_) return;
+    owner_->BlockReleased();
+    Format(owner_->Committed() - controlOffset_);
 }
 
 void* CzoBlockHeap::Alloc(size_t size) {
@@ -174,6 +178,7 @@ void CzoBlockHeap::Free(void* block) {
         return;
     }
 
+    owner_->BlockReleased();
     auto* freed = At<FreeBlockHeader>(offset);
     if (successor && offset + size == successor) {
         const auto* next = At<FreeBlockHeader>(successor);
@@ -189,6 +194,12 @@ void CzoBlockHeap::Free(void* block) {
         *predecessorLink = offset;
     }
     CountRelease(offset, size);
+}
+
+bool CzoBlockHeap::Spans(uint64_t offset, size_t bytes) const {
+    const uint64_t first = controlOffset_ + sizeof(BlockHeapControl);
+    const uint64_t end = ManagedEnd();
+    return offset >= first && offset <= end && bytes <= end - offset;
 }
 
 size_t CzoBlockHeap::BlockSize(const void* block) const {

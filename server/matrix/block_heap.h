@@ -19,11 +19,17 @@ public:
     virtual uint64_t CommitUnit() const = 0;
     virtual uint64_t Committed() const = 0;
     virtual uint64_t MaximumSize() const = 0;
+    // The bytes mapped at View(): nothing beyond is ever touched, whatever the control
+    // data says.
+    virtual uint64_t ViewSize() const = 0;
     // Commits `bytes` more at View() + Committed(); false when the reserve or the memory
     // runs out.
     virtual bool CommitMore(uint64_t bytes) = 0;
     // False for a reader's read-only view: its heap never writes.
     virtual bool Writable() const = 0;
+    // Called whenever the heap takes a block back, before the block can be handed out
+    // again: readers learn from it that what they found may be gone.
+    virtual void BlockReleased() {}
 
 protected:
     ~zoHeapReserve() = default;
@@ -67,6 +73,9 @@ public:
     size_t LargestBlock() const override;
     size_t TotalBytes() const override;
     void AddRegion(void* address, size_t size) override;
+    // Inside the blocks as the control data gives them now: a reader checks every offset
+    // the creator wrote before it follows one.
+    bool Spans(uint64_t offset, size_t bytes) const override;
 
     uint64_t ControlOffset() const { return controlOffset_; }
     // The end of the managed bytes as the control data gives it (read with acquire order,

@@ -25,6 +25,7 @@ public:
     uint64_t CommitUnit() const override { return kUnit; }
     uint64_t Committed() const override { return committed_; }
     uint64_t MaximumSize() const override { return maximum_; }
+    uint64_t ViewSize() const override { return maximum_; }
     bool CommitMore(uint64_t bytes) override {
         if (failCommit) return false;
         committed_ += bytes;
