@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "log_capture.h"
 #include "shared_fixture.h"
@@ -144,6 +148,56 @@ TEST(SharedMatrixAcrossProcesses, ConsumerOutlivesAKilledProducerWhoseNameIsThen
     int32_t size = 0;
     consumer->GetSize(0, &size);
     EXPECT_EQ(size, 2);
+}
+
+extern "C" char** environ;
+
+// Runs a program of the build with its arguments; its pid, or -1.
+pid_t Spawn(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The demonstration producer, through the registered server, watched by a consumer here.
+TEST(SharedMatrixAcrossProcesses, TheDemonstrationProducer) {
+    const char* bin = std::getenv("ZO_BIN_DIR");
+    if (!bin || ::access((std::string(bin) + "/zoproducer").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "zoproducer is not built";
+    const std::string dir = bin;
+    ASSERT_EQ(WaitFor(Spawn({dir + "/zoregsvr", dir + "/libKestrum.so"})), 0);
+
+    test::SharedName name{"demo"};
+    const pid_t producer = Spawn({dir + "/zoproducer", "--kind", "long", "--rows", "20", "--columns", "30",
+                                  "--seconds", "30", name.utf8()});
+    ASSERT_GT(producer, 0);
+    Matrix consumer = NewMatrix(test::kLong);
+    const zoIndex shape = Shape({20, 30});
+    ASSERT_TRUE(Eventually([&] { return consumer->CreateShared(&shape, name.get(), 0) == S_OK; }));
+    const zoIndex last = Shape({19, 29});
+    auto value = [&] {
+        int32_t v = -1;
+        consumer->GetAsLong(&last, &v);
+        return v;
+    };
+    ASSERT_TRUE(Eventually([&] { return value() > 0; }));
+    const int32_t seen = value();
+    EXPECT_TRUE(Eventually([&] { return value() > seen; }));
+
+    // Stopped, the producer removes the name; the consumer keeps reading what it mapped.
+    ::kill(producer, SIGTERM);
+    EXPECT_EQ(WaitFor(producer), 0);
+    Matrix late = NewMatrix(test::kLong);
+    EXPECT_EQ(late->CreateShared(&shape, name.get(), 0), ZO_ERR_NOTFOUND);
+    EXPECT_GT(value(), 0);
 }
 
 }  // namespace
