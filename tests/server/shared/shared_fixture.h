@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 
 #include "UlvorinZO.h"
 #include "byte_matrix.h"
@@ -30,6 +31,8 @@ struct Kind {
     const char* name;
     HRESULT (*create)(REFIID, void**);
 };
+inline void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
 inline const Kind kDouble{"double", CreateDoubleMatrix};
 inline const Kind kLong{"long", CreateLongMatrix};
 inline const Kind kByte{"byte", CreateByteMatrix};
