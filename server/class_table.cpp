@@ -5,6 +5,10 @@
 
 #include "binary_stream.h"
 #include "cell.h"
+#include "matrix/byte_matrix.h"
+#include "matrix/double_matrix.h"
+#include "matrix/long_matrix.h"
+#include "matrix/matrix_factory.h"
 #include "list.h"
 #include "list2.h"
 
@@ -15,15 +19,15 @@ namespace zo {
 const ClassDefinition kClassDefinitions[kClassCount] = {
     {ZO_CLASS(Cell), CreateCell, nullptr},
     {ZO_CLASS(List), CreateList, nullptr},
-    {ZO_CLASS(DoubleMatrix), nullptr, nullptr},
+    {ZO_CLASS(DoubleMatrix), CreateDoubleMatrix, nullptr},
     {ZO_CLASS(StringMatrix), nullptr, nullptr},
-    {ZO_CLASS(LongMatrix), nullptr, nullptr},
+    {ZO_CLASS(LongMatrix), CreateLongMatrix, nullptr},
     {ZO_CLASS(BoolMatrix), nullptr, nullptr},
-    {ZO_CLASS(ByteMatrix), nullptr, nullptr},
+    {ZO_CLASS(ByteMatrix), CreateByteMatrix, nullptr},
     {ZO_CLASS(DoubleSparseMatrix), nullptr, nullptr},
     {ZO_CLASS(StringSparseMatrix), nullptr, nullptr},
     {ZO_CLASS(EvalMatrix), nullptr, nullptr},
-    {ZO_CLASS(MatrixFactory), nullptr, nullptr},
+    {ZO_CLASS(MatrixFactory), CreateMatrixFactory, BuildMatrixFactory},
     {ZO_CLASS(SparseMatrix), nullptr, nullptr},
     {ZO_CLASS(CompositeMatrix), nullptr, nullptr},
     {ZO_CLASS(BinaryFileStream), CreateBinaryFileStream, nullptr},
