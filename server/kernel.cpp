@@ -162,6 +162,7 @@ void ZoKernel::CloseLog() {
         std::lock_guard guard(lock_);
         old = log_;
         log_ = nullptr;
+        ownLog_ = nullptr;
     }
     // Released outside the lock: its going down may be traced into the log.
     if (old) old->Release();
@@ -201,6 +202,7 @@ HRESULT ZoKernel::OpenLogFile(const char16_t* name) {
     {
         std::lock_guard guard(lock_);
         log_ = stream;
+        ownLog_ = stream;
     }
     char16_t time[256];
     CurrentTimeText(time, 256);
@@ -224,6 +226,7 @@ HRESULT ZoKernel::SetDebugStream(IzoStream* stream) {
         std::lock_guard guard(lock_);
         old = log_;
         log_ = stream;
+        ownLog_ = nullptr;
     }
     if (old) old->Release();
     return S_OK;
@@ -281,6 +284,21 @@ HRESULT ZoKernel::WriteErrorLine(const Sender* sender, HRESULT code, const char1
 void ZoKernel::WriteMessageLine(const Sender* sender, const char16_t* text) {
     LogWriteScope scope;
     if (!scope) return;
+    if (!sender) {
+        // The plainest and most frequent line is put together directly.
+        std::lock_guard guard(lock_);
+        if (!log_) return;
+        messageLine_.assign(u"Message:");
+        messageLine_.append(text ? View16(text) : std::u16string_view(u"(null)"));
+        messageLine_.push_back(u'\n');
+        CutLine(messageLine_);
+        if (log_ == ownLog_) {
+            ownLog_->WriteText(messageLine_);
+        } else {
+            log_->WriteStr(messageLine_.c_str());
+        }
+        return;
+    }
     {
         std::lock_guard guard(lock_);
         if (!log_) return;

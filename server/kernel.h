@@ -86,13 +86,15 @@ private:
     std::vector<LibraryEntry> libraries_;
     IzoProgressHandler* progress_ = nullptr;
     IzoStream* log_ = nullptr;
+    class zoTextStream* ownLog_ = nullptr;  // log_ when the kernel opened it itself
     double lastPercent_ = -1.0;
     double minProgressStep_ = 0.0;
     std::u16string lastProgressMessage_;
     std::u16string errorText_;  // the last logged error line
     bool hasLastError_ = false;
     int lastErrorResource_ = 0;
-    std::u16string result_;  // what GetLastErrorString hands out
+    std::u16string result_;       // what GetLastErrorString hands out
+    std::u16string messageLine_;  // the message line being written
 };
 
 // The published kernel, or null once it is gone.

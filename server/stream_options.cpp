@@ -1,6 +1,7 @@
 #include "stream_options.h"
 
 #include "format_check.h"
+#include "text_format.h"
 #include "text_helpers.h"
 #include "utf16.h"
 
@@ -126,6 +127,9 @@ zoOptionsFrame::zoOptionsFrame(const zoStreamOptions& options) {
 
     strReadFmtN_ = std::u16string(View16(c.strReadFmt)) + u"%n";
     delimiterSkipFmtN_ = std::u16string(View16(options_.DelimiterSkipFmt)) + u"%n";
+    // The delimiters are their own print formats.
+    delimiterText_ = FormatString(options_.Delimiter);
+    rowDelimiterText_ = FormatString(options_.RowDelimiter);
     defaults_.strRead = Same(c.strReadFmt, kStrReadFmt);
     defaults_.strWrite = Same(c.strWriteFmt, kStrWriteFmt);
     defaults_.longRead = Same(c.longReadFmt, kLongReadFmt);

@@ -50,6 +50,9 @@ public:
     const char16_t* StrReadFmtN() const { return strReadFmtN_.c_str(); }
     const char16_t* DelimiterSkipFmtN() const { return delimiterSkipFmtN_.c_str(); }
     const DefaultFormats& Defaults() const { return defaults_; }
+    // What Delimiter and RowDelimiter print ("%%" printed as "%"), worked out once.
+    const std::u16string& DelimiterText() const { return delimiterText_; }
+    const std::u16string& RowDelimiterText() const { return rowDelimiterText_; }
 
 private:
     const char16_t* Keep(int slot, const char16_t* text);
@@ -58,6 +61,7 @@ private:
     zoStreamOptions options_{};
     std::u16string strings_[kStringCount];
     std::u16string strReadFmtN_, delimiterSkipFmtN_;
+    std::u16string delimiterText_, rowDelimiterText_;
     DefaultFormats defaults_;
 };
 

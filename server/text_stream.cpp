@@ -113,23 +113,34 @@ zoTextStream* zoTextStream::Make() {
 // ---- writing ----
 
 HRESULT zoTextStream::PutText(BufferedFile& file, std::u16string_view text) {
-    scratch_.clear();
-    if (lossy_) {
-        scratch_ = EncodeCp1251Lossy(text);
-    } else {
-        char16_t bad = 0;
-        if (!EncodeCp1251(text, scratch_, &bad))
-            return LogError(this, ZO_ERR_STREAMING, u"Character U+%4.4X has no place in code page 1251 (file \"%hs\")",
-                            static_cast<unsigned>(bad), FullPath());
-    }
     // Line ends go to the file as CR LF.
-    size_t from = 0;
-    for (size_t at = scratch_.find('\n'); at != std::string::npos; at = scratch_.find('\n', from)) {
-        file.Write(scratch_.data() + from, at - from);
-        file.Write("\r\n", 2);
-        from = at + 1;
+    // The buffer only grows: filling it anew for every value would cost more than the value.
+    if (scratch_.size() < text.size() * 2) scratch_.resize(text.size() * 2);
+    char* const start = scratch_.data();
+    char* out = start;
+    size_t i = 0;
+    for (; i < text.size() && text[i] < 0x80; ++i) {
+        if (text[i] == u'\n') *out++ = '\r';
+        *out++ = static_cast<char>(text[i]);
     }
-    file.Write(scratch_.data() + from, scratch_.size() - from);
+    if (i == text.size()) {
+        file.Write(start, static_cast<size_t>(out - start));
+        return S_OK;
+    }
+    scratch_.resize(static_cast<size_t>(out - start));
+    std::string encoded;
+    char16_t bad = 0;
+    if (lossy_) {
+        encoded = EncodeCp1251Lossy(text.substr(i));
+    } else if (!EncodeCp1251(text.substr(i), encoded, &bad)) {
+        return LogError(this, ZO_ERR_STREAMING, u"Character U+%4.4X has no place in code page 1251 (file \"%hs\")",
+                        static_cast<unsigned>(bad), FullPath());
+    }
+    for (char c : encoded) {
+        if (c == '\n') scratch_.push_back('\r');
+        scratch_.push_back(c);
+    }
+    file.Write(scratch_);
     return S_OK;
 }
 
@@ -149,21 +160,19 @@ HRESULT zoTextStream::PrintAscii(const char* text, size_t length) {
 }
 
 std::u16string zoTextStream::LineBreak() const {
-    const zoStreamOptions& options = TopOptions();
-    std::u16string text = FormatString(options.RowDelimiter);
-    if (depth_ > 0) text.append(std::max(1, options.levelIndent * depth_), u' ');
+    std::u16string text = TopFrame().RowDelimiterText();
+    if (depth_ > 0) text.append(std::max(1, TopOptions().levelIndent * depth_), u' ');
     return text;
 }
 
 HRESULT zoTextStream::NewLine() {
-    if (HRESULT hr = CheckCanWrite(); FAILED(hr)) return hr;
+    if (depth_ <= 0) return Print(TopFrame().RowDelimiterText());
     return Print(LineBreak());
 }
 
-HRESULT zoTextStream::NewField() {
-    if (HRESULT hr = CheckCanWrite(); FAILED(hr)) return hr;
-    return Print(FormatString(TopOptions().Delimiter));
-}
+HRESULT zoTextStream::NewField() { return Print(TopFrame().DelimiterText()); }
+
+HRESULT zoTextStream::WriteText(std::u16string_view text) { return Print(text); }
 
 HRESULT zoTextStream::WriteStr(const char16_t* text) {
     if (HRESULT hr = CheckCanWrite(); FAILED(hr)) return hr;
@@ -185,7 +194,6 @@ HRESULT zoTextStream::WriteLong(int32_t value) {
 }
 
 HRESULT zoTextStream::WriteDouble(double value) {
-    if (HRESULT hr = CheckCanWrite(); FAILED(hr)) return hr;
     const zoStreamOptions& options = TopOptions();
     if (IsEmptyDouble(value)) return Print(View16(options.emptyValue));
     if (TopFrame().Defaults().doubleWrite) {
@@ -195,6 +203,7 @@ HRESULT zoTextStream::WriteDouble(double value) {
         const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
         return PrintAscii(text, static_cast<size_t>(end - text));
     }
+    if (HRESULT hr = CheckCanWrite(); FAILED(hr)) return hr;
     return Print(FormatString(options.convStrings.doubleWriteFmt, value));
 }
 

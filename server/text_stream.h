@@ -32,6 +32,9 @@ public:
     HRESULT WriteComponent(IzoComponent* component) override;
     HRESULT ReadComponent(IzoComponent** component) override;
 
+    // Text as it stands, without a format: the kernel's lines.
+    HRESULT WriteText(std::u16string_view text);
+
     // For the log: a character with no place in the code page is written as '?' instead of
     // failing the write.
     void SetLossyText(bool lossy) { lossy_ = lossy; }
