@@ -156,16 +156,27 @@ HRESULT ZoKernel::QueryInterface(REFIID iid, void** out) {
 
 // ---- the log ----
 
-void ZoKernel::CloseLog() {
+void ZoKernel::CloseLog() { ReplaceLog(nullptr); }
+
+void ZoKernel::ReplaceLog(IzoStream* stream) {
     IzoStream* old = nullptr;
+    bool own = false;
     {
         std::lock_guard guard(lock_);
         old = log_;
-        log_ = nullptr;
+        own = old && old == ownLog_;
+        log_ = stream;
         ownLog_ = nullptr;
     }
-    // Released outside the lock: its going down may be traced into the log.
-    if (old) old->Release();
+    if (!old) return;
+    // Released outside the lock: its going down may be traced into the log. A log the
+    // kernel built itself was never counted, so its release is not counted either.
+    if (own) {
+        UncountedScope uncounted;
+        old->Release();
+    } else {
+        old->Release();
+    }
 }
 
 void ZoKernel::FlushLog() {
@@ -213,7 +224,6 @@ HRESULT ZoKernel::OpenLogFile(const char16_t* name) {
 HRESULT ZoKernel::SetDebugStream(IzoStream* stream) {
     if (!stream) {
         // No stream: the log is switched off.
-        UncountedScope uncounted;
         CloseLog();
         return S_OK;
     }
@@ -221,14 +231,7 @@ HRESULT ZoKernel::SetDebugStream(IzoStream* stream) {
     if (FAILED(stream->GetOptions(&options)) || !options.canWrite)
         return zo::LogError(this, ZO_ERR_IOPERM, u"SetDebugStream: the stream is not open for writing");
     stream->AddRef();
-    IzoStream* old = nullptr;
-    {
-        std::lock_guard guard(lock_);
-        old = log_;
-        log_ = stream;
-        ownLog_ = nullptr;
-    }
-    if (old) old->Release();
+    ReplaceLog(stream);
     return S_OK;
 }
 

@@ -81,6 +81,8 @@ private:
     void ReleaseLibraries();
     void DumpObjectTable();
     void CloseLog();
+    // Makes `stream` the log (its reference passes to the kernel) and lets the old one go.
+    void ReplaceLog(IzoStream* stream);
 
     std::mutex lock_;
     std::vector<LibraryEntry> libraries_;

@@ -6,6 +6,8 @@
 #include "string_table.h"
 #include "text_helpers.h"
 #include "text_stream.h"
+#include "module.h"
+#include "tracked_memory.h"
 
 namespace zo::test {
 namespace {
@@ -147,6 +149,24 @@ TEST_F(KernelTest, ALogThatFailsToWriteDoesNotComeBackIntoItself) {
     EXPECT_EQ(current, static_cast<IzoStream*>(full));
     current->Release();
     readOnly->Release();
+}
+
+TEST_F(KernelTest, TheLogIsNeitherALiveComponentNorInTheMemoryStatistics) {
+    zoTextStream* other = zoTextStream::Make();
+    ASSERT_EQ(other->Create(Utf8ToUtf16((folder_ / "other.log").string()).c_str(), 2), S_OK);
+    const int32_t live = LiveComponentCount();
+    const int32_t blocks = g_memoryStats.allocationsCurrent.load();
+    const int32_t bytes = g_memoryStats.bytesInUse.load();
+    ASSERT_EQ(OpenLog(), S_OK);
+    EXPECT_EQ(LiveComponentCount(), live);
+    EXPECT_EQ(g_memoryStats.allocationsCurrent.load(), blocks);
+    ASSERT_EQ(OpenLog(), S_OK);                       // the first log goes
+    ASSERT_EQ(kernel_->SetDebugStream(other), S_OK);  // the second goes
+    EXPECT_EQ(g_memoryStats.allocationsCurrent.load(), blocks);
+    EXPECT_EQ(g_memoryStats.bytesInUse.load(), bytes);
+    EXPECT_EQ(LiveComponentCount(), live);
+    EXPECT_EQ(kernel_->SetDebugStream(nullptr), S_OK);
+    other->Release();
 }
 
 TEST_F(KernelTest, DebugLevelReachesTheServer) {
