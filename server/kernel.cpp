@@ -16,6 +16,9 @@ namespace zo {
 namespace {
 
 std::atomic<ZoKernel*> g_kernel{nullptr};
+// The object map's kernel, which lives as long as its clients keep it, even while another
+// kernel (a test's) is the published one.
+std::atomic<ZoKernel*> g_singleton{nullptr};
 
 // Set while this thread writes to the log: an error that the log's own stream reports then,
 // or a trace of what the writing does, is dropped instead of coming back into the log.
@@ -105,6 +108,7 @@ void ZoKernel::BuildSingleton() {
     if (!kernel) return;  // the server runs without a log
     kernel->Announce();
     g_memoryStats.Reset();
+    g_singleton.store(kernel, std::memory_order_release);
     g_kernel.store(kernel, std::memory_order_release);
     // A log already in place (a test's) keeps its place.
     if (!CurrentLog()) InstallLog(kernel);
@@ -123,7 +127,7 @@ ZoKernel* ZoKernel::Make() {
 HRESULT ZoKernel::CreateInstance(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    ZoKernel* kernel = CurrentKernel();
+    ZoKernel* kernel = g_singleton.load(std::memory_order_acquire);
     if (!kernel) return CLASS_E_CLASSNOTAVAILABLE;
     return kernel->QueryInterface(iid, out);
 }
@@ -138,6 +142,8 @@ ZoKernel::~ZoKernel() {
     // No more logging from here on.
     ZoKernel* self = this;
     g_kernel.compare_exchange_strong(self, nullptr);
+    self = this;
+    g_singleton.compare_exchange_strong(self, nullptr);
     if (CurrentLog() == this) InstallLog(nullptr);
     {
         UncountedScope uncounted;

@@ -257,13 +257,14 @@ bool zoTextStream::ScanRawWithFormat(BufferedFile& file) {
     std::u16string text;
     std::vector<int64_t> offsets;
     const std::u16string decoded = DecodeCp1251(window);
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i] == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') continue;
-        if (decoded[i] == u'\r' && i + 1 == decoded.size()) continue;
+    // The CR of the line's own end stays with it, out of the window.
+    const size_t end = !decoded.empty() && decoded.back() == u'\r' ? decoded.size() - 1 : decoded.size();
+    for (size_t i = 0; i < end; ++i) {
+        if (decoded[i] == u'\r' && i + 1 < end && decoded[i + 1] == u'\n') continue;
         offsets.push_back(static_cast<int64_t>(i));
         text.push_back(decoded[i]);
     }
-    offsets.push_back(static_cast<int64_t>(decoded.size()));
+    offsets.push_back(static_cast<int64_t>(end));
     std::u16string value(text.size() + 1, u'\0');
     int32_t consumed = 0;
     const int assigned =

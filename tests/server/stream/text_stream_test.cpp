@@ -183,6 +183,31 @@ TEST_F(TextStream, ARefusedTokenGoesBackToTheByteWhereItsReadBegan) {
     }
 }
 
+TEST_F(TextStream, ACallersTokenFormatReadsLineByLineAndGivesBackExactly) {
+    LogCapture log;
+    Ref<ProbeStream> stream = StreamOn(" a b;c\r\n\r\n# note\r\n##End x\r\n", 1);
+    zoStreamOptions options{};
+    stream->GetOptions(&options);
+    options.convStrings.strReadFmt = u" %[^;\n]";
+    options.Delimiter = u";";
+    ASSERT_EQ(stream->PushOptions(&options), S_OK);
+    char16_t* text = nullptr;
+    ASSERT_EQ(stream->ReadStr(&text), S_OK);
+    EXPECT_EQ(TakeString(text), u"a b");
+    EXPECT_EQ(stream->Position(), 4);
+    ASSERT_EQ(stream->ReadStr(&text), ZO_ERR_STREAMING);  // ";c" does not match the format
+    EXPECT_EQ(stream->Position(), 4);
+    zoConvertStrings strings{};
+    strings.strReadFmt = u" ;%[^;\n]";
+    ASSERT_EQ(stream->PushConversionStrings(&strings), S_OK);
+    ASSERT_EQ(stream->ReadStr(&text), S_OK);
+    EXPECT_EQ(TakeString(text), u"c");  // without the CR of its line end
+    EXPECT_EQ(stream->Position(), 6);
+    stream->PopOptions();
+    EXPECT_EQ(stream->ReadStr(&text), ZO_ERR_SECTION_END);  // the blank line and the comment are passed
+    EXPECT_EQ(stream->Position(), 6);
+}
+
 TEST_F(TextStream, NoFixedBufferLimitsAToken) {
     Ref<ProbeStream> stream = StreamOn("", 4);
     std::u16string big(100000, u'ж');
