@@ -12,6 +12,8 @@
 
 namespace zo {
 
+class zoTextStream;
+
 class ZoKernel final : public zoComponentObject<IzoKernel>, public LogSink {
 public:
     // The singleton of the object map: built with no reference (the clients' references
@@ -88,7 +90,7 @@ private:
     std::vector<LibraryEntry> libraries_;
     IzoProgressHandler* progress_ = nullptr;
     IzoStream* log_ = nullptr;
-    class zoTextStream* ownLog_ = nullptr;  // log_ when the kernel opened it itself
+    zoTextStream* ownLog_ = nullptr;  // log_ when the kernel opened it itself
     double lastPercent_ = -1.0;
     double minProgressStep_ = 0.0;
     std::u16string lastProgressMessage_;
