@@ -229,7 +229,13 @@ HRESULT zoDenseMatrix<Element>::Walk(zoIterator& iterator, zoIndex* index) {
         const int64_t p = iterator.next++;
         iterator.current = p;
         if (IsEmptyAt(p)) continue;
-        IndexOfPosition(p, index, true);
+        if (iterator.indexed >= 0 && iterator.indexed < p && iterator.shape == ShapeVersion())
+            StepIndex(iterator.index, iterator.indexed, p);
+        else
+            IndexOfPosition(p, &iterator.index, false);
+        iterator.indexed = p;
+        iterator.shape = ShapeVersion();
+        ClientIndex(iterator.index, index);
         return S_OK;
     }
     return ZO_ERR_NOTFOUND;

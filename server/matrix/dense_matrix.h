@@ -2,10 +2,19 @@
 // linear order; clearing, caching, iterators and the stream forms over that block.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "matrix.h"
 #include "matrix_iterators.h"
 
 namespace zo {
+
+// An element of the double kind is empty when its eight bytes are all 0xFF; the other kinds
+// have no empty elements.
+inline bool IsEmptyElement(double value) { return std::bit_cast<uint64_t>(value) == ~uint64_t{0}; }
+constexpr bool IsEmptyElement(int32_t) { return false; }
+constexpr bool IsEmptyElement(uint8_t) { return false; }
 
 template <class Element>
 class zoDenseMatrix : public zoMatrix {
@@ -34,9 +43,9 @@ protected:
     size_t ElementBytes() const override { return sizeof(Element); }
     void ReleaseElements() override;
 
-    // What the kinds decide: which elements are empty, how a new block is cleared, how
+    // What the kinds decide: how a new block is cleared, how
     // values pass to and from a cache source and a stream.
-    virtual bool IsEmptyAt(int64_t) const { return false; }
+    bool IsEmptyAt(int64_t position) const { return IsEmptyElement(data_[position]); }
     virtual void ClearElements();
     virtual void FetchFromSource(IzoMatrix* source, const zoIndex* index, Element* element) = 0;
     virtual void PutToSource(IzoMatrix* source, const zoIndex* index, Element element) = 0;

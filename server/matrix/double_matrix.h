@@ -1,13 +1,9 @@
 // ZoDoubleMatrix: IEEE doubles; an element whose eight bytes are all 0xFF is empty.
 #pragma once
 
-#include <bit>
-
 #include "dense_matrix.h"
 
 namespace zo {
-
-inline bool IsEmptyElement(double value) { return std::bit_cast<uint64_t>(value) == ~uint64_t{0}; }
 
 class ZoDoubleMatrix final : public zoDenseMatrix<double> {
 public:
@@ -26,7 +22,6 @@ public:
     HRESULT IsEmpty(const zoIndex* index) override;
 
 protected:
-    bool IsEmptyAt(int64_t position) const override { return IsEmptyElement(data_[position]); }
     void ClearElements() override;
     void FetchFromSource(IzoMatrix* source, const zoIndex* index, double* element) override;
     void PutToSource(IzoMatrix* source, const zoIndex* index, double element) override;

@@ -15,10 +15,6 @@ namespace zo {
 
 namespace {
 
-// Beyond this distance from 0 a partial position can never come back into an int32 range,
-// whatever indices follow; stopping there keeps the arithmetic from overflowing.
-constexpr int64_t kFarPosition = int64_t{1} << 40;
-
 // A caller's record reduced to the values it holds; the slots it does not fill stay 0.
 zoIndex CopyOfRecord(const zoIndex& record) {
     zoIndex copy{};
@@ -95,28 +91,19 @@ HRESULT zoMatrix::GetSize(int32_t dimno, int32_t* size) {
     return S_OK;
 }
 
-int64_t zoMatrix::PositionOf(const zoIndex& index) const {
-    const int n = std::min(index.count, header_->shape.count);
-    const int32_t* sizes = header_->shape.values;
-    const int32_t* origin = clipOrigin_.values;  // all 0 without a clip origin
-    int64_t position = int64_t{index.values[0]} + origin[0];
-    for (int k = 1; k < n; ++k) {
-        if (position > kFarPosition || position < -kFarPosition) return -1;
-        position = position * sizes[k] + index.values[k] + origin[k];
-    }
-    return position >= 0 && position < count_ ? position : -1;
-}
-
 void zoMatrix::IndexOfPosition(int64_t position, zoIndex* index, bool relativeToClip) const {
     const int n = Dimensions();
     const int32_t* sizes = Sizes();
     const int32_t* origin = clipOrigin_.values;
     const bool clipped = relativeToClip && hasClipOrigin_;
+    // Positions lie below the element count, which fits 32 bits: the cheaper division serves.
+    auto rest = static_cast<uint32_t>(position);
     for (int k = n - 1; k >= 1; --k) {
-        index->values[k] = static_cast<int32_t>(position % sizes[k]) - (clipped ? origin[k] : 0);
-        position /= sizes[k];
+        const auto size = static_cast<uint32_t>(sizes[k]);
+        index->values[k] = (size ? static_cast<int32_t>(rest % size) : 0) - (clipped ? origin[k] : 0);
+        if (size) rest /= size;
     }
-    if (n > 0) index->values[0] = static_cast<int32_t>(position) - (clipped ? origin[0] : 0);
+    if (n > 0) index->values[0] = static_cast<int32_t>(rest) - (clipped ? origin[0] : 0);
     index->count = n;
 }
 
@@ -236,6 +223,8 @@ HRESULT zoMatrix::NewCell(IzoCell** cell) {
 // ---- clipping ---------------------------------------------------------------------------
 
 void zoMatrix::ResetClipping() {
+    // Every change of shape passes here.
+    ++shapeVersion_;
     hasClipOrigin_ = hasClipSize_ = false;
     clipOrigin_ = zoIndex{};
     clipSize_ = zoIndex{};

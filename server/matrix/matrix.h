@@ -94,7 +94,10 @@ protected:
     // Elements released; heap and header kept (made when missing); count 0, no clipping.
     void MakeEmpty();
     // A shape whose elements cannot be used: no element is addressed any more.
-    void DropElementCount() { count_ = 0; }
+    void DropElementCount() {
+        count_ = 0;
+        ++shapeVersion_;
+    }
     HRESULT RefuseRead() { return LogError(this, ZO_ERR_ACCESS, u"Reading from matrix"); }
     HRESULT RefuseWrite() { return LogError(this, ZO_ERR_ACCESS, u"Writing to matrix"); }
     // A new cell from the server's own class, with one reference for the caller.
@@ -110,6 +113,10 @@ protected:
     // The index of a linear position, relative to the clip origin (as clients address it)
     // or over the whole matrix.
     void IndexOfPosition(int64_t position, zoIndex* index, bool relativeToClip) const;
+    // Moves an index over the whole matrix on from position `from` to the later `to`.
+    void StepIndex(zoIndex& index, int64_t from, int64_t to) const;
+    // A whole-matrix index as clients address it, relative to the clip origin.
+    void ClientIndex(const zoIndex& whole, zoIndex* index) const;
 
     const zoConvertStrings& ConvertStrings() const { return convertStrings_.Get(); }
     bool HasOwnConvertStrings() const { return ownConvertStrings_; }
@@ -136,10 +143,25 @@ protected:
     bool IsConnected() const { return connected_; }
     // The last sizes read from a stream.
     zoIndex& StreamSizes() { return streamSizes_; }
+    // Changes whenever the shape does, so that what was computed for one shape is not used for another.
+    uint32_t ShapeVersion() const { return shapeVersion_; }
     const zoIndex& ClipSize() const { return hasClipSize_ ? clipSize_ : header_->shape; }
 
 private:
-    int64_t PositionOf(const zoIndex& index) const;
+    int64_t PositionOf(const zoIndex& index) const {
+        // Beyond this distance from 0 a partial position can never come back into range,
+        // whatever indices follow; stopping there keeps the arithmetic from overflowing.
+        constexpr int64_t kFarPosition = int64_t{1} << 40;
+        const int n = index.count < header_->shape.count ? index.count : header_->shape.count;
+        const int32_t* sizes = header_->shape.values;
+        const int32_t* origin = clipOrigin_.values;  // all 0 without a clip origin
+        int64_t position = int64_t{index.values[0]} + origin[0];
+        for (int k = 1; k < n; ++k) {
+            if (position > kFarPosition || position < -kFarPosition) return -1;
+            position = position * sizes[k] + index.values[k] + origin[k];
+        }
+        return position >= 0 && position < count_ ? position : -1;
+    }
     void ResetClipping();
     bool EnsureHeader();
 
@@ -148,6 +170,7 @@ private:
     zoSharedArea* sharedArea_ = nullptr;
     zoMatrixHeader* header_ = nullptr;
     int64_t count_ = 0;
+    uint32_t shapeVersion_ = 0;
     IzoMatrix* cacheSource_ = nullptr;
     uint8_t cacheMode_ = 0;
     bool writeThrough_ = false;
@@ -167,6 +190,33 @@ private:
     zoIndex clipSize_{};
     char16_t textBuffer_[kTextBufferLength]{};
 };
+
+inline void zoMatrix::StepIndex(zoIndex& index, int64_t from, int64_t to) const {
+    const int n = Dimensions();
+    const int32_t* sizes = Sizes();
+    // A step within the last dimension's size carries at most once per dimension.
+    if (n == 0 || to - from >= sizes[n - 1]) {
+        IndexOfPosition(to, &index, false);
+        return;
+    }
+    index.values[n - 1] += static_cast<int32_t>(to - from);
+    for (int k = n - 1; k > 0 && index.values[k] >= sizes[k]; --k) {
+        index.values[k] -= sizes[k];
+        ++index.values[k - 1];
+    }
+}
+
+inline void zoMatrix::ClientIndex(const zoIndex& whole, zoIndex* index) const {
+    index->count = whole.count;
+    for (int k = 0; k < whole.count; ++k) {
+        // One value at a time on purpose: the whole index was just written one value at a
+        // time, and a vector read of two at once would wait for those writes to reach memory.
+        // The empty asm keeps the compiler from joining the reads.
+        int32_t value = whole.values[k];
+        asm("" : "+r"(value));
+        index->values[k] = value - clipOrigin_.values[k];
+    }
+}
 
 // A double truncated toward zero into the long range (saturated; NaN gives 0), and clamped
 // into a byte.

@@ -11,7 +11,7 @@ int32_t zoIteratorTable::Add(int64_t last) {
     while (Find(nextNumber_)) nextNumber_ = following(nextNumber_);
     const int32_t number = nextNumber_;
     nextNumber_ = following(number);
-    entries_.push_back({number, zoIterator{0, last, 0}});
+    entries_.push_back({number, zoIterator{0, last, 0, -1, {}, 0}});
     return number;
 }
 
@@ -20,12 +20,6 @@ bool zoIteratorTable::Remove(int32_t number) {
     if (found == entries_.end()) return false;
     entries_.erase(found);
     return true;
-}
-
-zoIterator* zoIteratorTable::Find(int32_t number) {
-    for (auto& entry : entries_)
-        if (entry.first == number) return &entry.second;
-    return nullptr;
 }
 
 }  // namespace zo
