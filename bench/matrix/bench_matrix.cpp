@@ -210,10 +210,10 @@ void BM_MatrixMemory(benchmark::State& state) {
 
 BENCHMARK(BM_MatrixGetSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorGetSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatrixBinarySaveLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FwriteFread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatrixTextSaveLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CharconvText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixBinarySaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FwriteFread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixTextSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CharconvText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixIteratorWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanSkippingEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixMemory)->Arg(10)->Arg(1000)->Arg(1000000);

@@ -93,6 +93,22 @@ TEST(MatrixIterator, ShrunkMatrixEndsTheWalk) {
     m->DeleteIter(iterator);
 }
 
+TEST(MatrixIterator, NewShapeDuringTheWalkGivesIndicesOfTheNewShape) {
+    MatrixPtr m = MakeMatrix<ZoLongMatrix>({2, 3});
+    int32_t iterator = 0;
+    m->CreateIter(&iterator);
+    zoIndex buffer{};
+    zoIndex* index = &buffer;
+    ASSERT_EQ(m->FirstIter(iterator, &index), S_OK);
+    const zoIndex turned = Idx({3, 2});
+    m->Resize(&turned);
+    ASSERT_EQ(m->NextIter(iterator, &index), S_OK);  // position 1 of the new shape
+    EXPECT_EQ(std::vector<int32_t>(buffer.values, buffer.values + buffer.count), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(m->NextIter(iterator, &index), S_OK);
+    EXPECT_EQ(std::vector<int32_t>(buffer.values, buffer.values + buffer.count), (std::vector<int32_t>{1, 0}));
+    m->DeleteIter(iterator);
+}
+
 TEST(MatrixClip, OriginMovesIndicesAndSizeIsReported) {
     MatrixPtr m = MakeMatrix<ZoDoubleMatrix>({4, 4}), bytes = MakeMatrix<ZoByteMatrix>({4, 4});
     for (int32_t p = 0; p < 16; ++p) {
