@@ -39,10 +39,11 @@ function(zo_add_gtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
-  # Each test runs through env with its own registry, the folders it needs and Qt's
-  # off-screen platform (a test property cannot carry several variables through discovery).
+  # Each test process runs through run_test.sh with a registry file of its own, the
+  # folders it needs and Qt's off-screen platform (a test property cannot carry several
+  # variables through discovery).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;ZO_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.reg;ZO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    "/usr/bin/env;ZO_TEST_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;ZO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZO_SOURCE_DIR=${CMAKE_SOURCE_DIR};/bin/sh;${CMAKE_SOURCE_DIR}/cmake/run_test.sh")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin

@@ -98,13 +98,8 @@ HRESULT LogErrorFrom(IzoComponent* sender, HRESULT code, const char16_t* format,
 ZoKernel::ZoKernel() { zo::SetDebugLevel(0); }
 
 void ZoKernel::BuildSingleton() {
-    // Built while the module itself is being built, which the live count cannot be reached
-    // through yet: the singleton is left out of that count.
-    ZoKernel* kernel = nullptr;
-    {
-        UncountedScope uncounted;
-        kernel = new ZoKernel();
-    }
+    // Counted as a live component like any other, so that the server stays loaded while it exists.
+    ZoKernel* kernel = new ZoKernel();
     if (!kernel) return;  // the server runs without a log
     kernel->Announce();
     g_memoryStats.Reset();

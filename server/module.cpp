@@ -16,7 +16,15 @@ namespace zo {
 namespace {
 
 // The live-object table; entries never move when it grows.
+// The live-object table, made on first use (uncounted, 16 slots in blocks of 16), so that
+// components built while the module itself is being built find it too.
 struct LiveObjectTable {
+    LiveObjectTable() {
+        UncountedScope uncounted;
+        // Tracked like every server allocation; lives as long as the process.
+        if (void* memory = TrackedAlloc(sizeof(zoDynArray<IUnknown*>)))
+            slots = new (memory) zoDynArray<IUnknown*>(16, 16, 16);
+    }
     std::recursive_mutex lock;  // a visit may log, and logging may register
     zoDynArray<IUnknown*>* slots = nullptr;
 };
@@ -38,20 +46,22 @@ std::string LibraryPath() {
 
 }  // namespace
 
-zoModule& Module() {
+// The module's storage and counts, reachable while the module is being built: the
+// singletons built then count as live components like any other.
+zoModule& ModuleStorage() {
     static zoModule module;
+    return module;
+}
+
+zoModule& Module() {
+    zoModule& module = ModuleStorage();
     static std::once_flag built;
-    std::call_once(built, [] { module.Build(); });
+    std::call_once(built, [&module] { module.Build(); });
     return module;
 }
 
 void zoModule::Build() {
-    {
-        UncountedScope uncounted;
-        // Tracked like every server allocation; lives as long as the process.
-        void* memory = TrackedAlloc(sizeof(zoDynArray<IUnknown*>));
-        if (memory) Table().slots = new (memory) zoDynArray<IUnknown*>(16, 16, 16);
-    }
+    Table();
     path_ = LibraryPath();
     FillConvertStringDefaults(&g_defaultConvertStrings);
     for (const ClassDefinition& definition : kClassDefinitions) {
@@ -77,14 +87,14 @@ const ClassEntry* zoModule::Find(REFCLSID clsid) const {
 }
 
 void CountComponentUp() {
-    zoModule& module = Module();
+    zoModule& module = ModuleStorage();
     module.liveCount.fetch_add(1, std::memory_order_relaxed);
     module.createdCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void CountComponentDown() { Module().liveCount.fetch_sub(1, std::memory_order_relaxed); }
-int32_t LiveComponentCount() { return Module().liveCount.load(std::memory_order_relaxed); }
-int32_t CreatedComponentCount() { return Module().createdCount.load(std::memory_order_relaxed); }
+void CountComponentDown() { ModuleStorage().liveCount.fetch_sub(1, std::memory_order_relaxed); }
+int32_t LiveComponentCount() { return ModuleStorage().liveCount.load(std::memory_order_relaxed); }
+int32_t CreatedComponentCount() { return ModuleStorage().createdCount.load(std::memory_order_relaxed); }
 
 bool RegisterLiveObject(IUnknown* object) {
     LiveObjectTable& table = Table();

@@ -39,6 +39,7 @@ public:
 
 private:
     friend zoModule& Module();
+    friend zoModule& ModuleStorage();
     void Build();
 
     const GUID* typeLibrary_ = nullptr;

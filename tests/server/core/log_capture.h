@@ -6,15 +6,18 @@
 
 #include "component.h"
 #include "log.h"
+#include "module.h"
 #include "utf16.h"
 
 namespace zo::test {
 
 class LogCapture final : public LogSink {
 public:
-    LogCapture() { InstallLog(this); }
+    // The module (with the kernel, which sets the debug level to 0) is built first, so that
+    // it cannot replace the capture or its level later.
+    LogCapture() : previous_((Module(), CurrentLog())) { InstallLog(this); }
     ~LogCapture() {
-        InstallLog(nullptr);
+        InstallLog(previous_);
         SetDebugLevel(0);
     }
 
@@ -30,6 +33,9 @@ public:
 
     std::vector<std::string> errors, messages, texts;
     int resource = 0;
+
+private:
+    LogSink* previous_;
 };
 
 }  // namespace zo::test

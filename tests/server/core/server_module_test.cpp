@@ -147,11 +147,11 @@ TEST_F(ServerModule, LockServerKeepsTheServerLoaded) {
     ASSERT_EQ(Entry<PFN_DllGetClassObject>("DllGetClassObject")(CLSID_ZoCell, IID_IClassFactory,
                                                                  reinterpret_cast<void**>(&factory)),
               S_OK);
-    const HRESULT before = canUnload();
+    EXPECT_EQ(canUnload(), S_FALSE);  // the kernel and matrix factory singletons are live
     factory->LockServer(1);
     EXPECT_EQ(canUnload(), S_FALSE);
     factory->LockServer(0);
-    EXPECT_EQ(canUnload(), before);
+    EXPECT_EQ(canUnload(), S_FALSE);
     factory->Release();
 }
 
