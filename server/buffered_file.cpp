@@ -89,6 +89,20 @@ bool BufferedFile::Refill() {
     }
 }
 
+size_t BufferedFile::ReadDirect(char* out, size_t n) {
+    if (fd_ < 0 || !canRead_ || !FlushWrites()) return 0;
+    DropReadBuffer();
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out + done, n - done, position_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+        position_ += got;
+    }
+    return done;
+}
+
 int BufferedFile::GetSlow() {
     if (!Refill()) return -1;
     ++position_;
@@ -104,6 +118,13 @@ size_t BufferedFile::Read(void* data, size_t n) {
     char* out = static_cast<char*>(data);
     size_t done = 0;
     while (done < n) {
+        if (readCursor_ >= readLength_ && n - done >= buffer_.size()) {
+            // A read of a buffer or more goes straight into the caller's memory.
+            const size_t got = ReadDirect(out + done, n - done);
+            done += got;
+            if (got == 0) break;
+            continue;
+        }
         if (readCursor_ >= readLength_ && !Refill()) break;
         const size_t take = std::min(n - done, readLength_ - readCursor_);
         std::memcpy(out + done, buffer_.data() + readCursor_, take);

@@ -55,6 +55,7 @@ private:
     int PeekSlow();
     bool Refill();
     void DropReadBuffer();
+    size_t ReadDirect(char* out, size_t n);
     bool FlushWrites();
     void StartWriting();
 
