@@ -156,7 +156,9 @@ private:
         const int32_t* sizes = header_->shape.values;
         const int32_t* origin = clipOrigin_.values;  // all 0 without a clip origin
         int64_t position = int64_t{index.values[0]} + origin[0];
-        for (int k = 1; k < n; ++k) {
+        // Two dimensions cannot overflow 64 bits; the check starts with the third.
+        if (n > 1) position = position * sizes[1] + index.values[1] + origin[1];
+        for (int k = 2; k < n; ++k) {
             if (position > kFarPosition || position < -kFarPosition) return -1;
             position = position * sizes[k] + index.values[k] + origin[k];
         }
