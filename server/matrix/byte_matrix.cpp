@@ -8,6 +8,7 @@ namespace zo {
 HRESULT CreateByteMatrix(REFIID iid, void** out) { return CreateComponent<ZoByteMatrix>(iid, out); }
 
 HRESULT ZoByteMatrix::GetSize(int32_t dimno, int32_t* size) {
+    if (!size) return ZO_ERR_BAD_PARAM;
     const int dims = Dimensions();
     if (!Header() || dimno < 0) *size = 0;
     else if (dimno >= dims) *size = 1;
@@ -17,6 +18,7 @@ HRESULT ZoByteMatrix::GetSize(int32_t dimno, int32_t* size) {
 
 HRESULT ZoByteMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p >= 0) *value = data_[p];
     return S_OK;
@@ -24,6 +26,7 @@ HRESULT ZoByteMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 
 HRESULT ZoByteMatrix::GetAsDouble(const zoIndex* index, double* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p >= 0) *value = data_[p];
     return S_OK;
@@ -31,6 +34,7 @@ HRESULT ZoByteMatrix::GetAsDouble(const zoIndex* index, double* value) {
 
 HRESULT ZoByteMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
     Format(TextBuffer(), kTextBufferLength, ConvertStrings().longWriteFmt, int32_t{data_[p]});

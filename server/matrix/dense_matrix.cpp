@@ -65,6 +65,7 @@ bool ParseExtraSizes(const char16_t* extra, zoIndex* sizes) {
 
 template <class Element>
 HRESULT zoDenseMatrix<Element>::GetType(int32_t* type) {
+    if (!type) return ZO_ERR_BAD_PARAM;
     *type = reportedType_;
     return S_OK;
 }

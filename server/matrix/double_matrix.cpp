@@ -17,6 +17,7 @@ void ZoDoubleMatrix::MakeElementEmpty(int64_t position) { std::memset(&data_[pos
 
 HRESULT ZoDoubleMatrix::GetAsDouble(const zoIndex* index, double* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
     const double element = data_[p];
@@ -26,6 +27,7 @@ HRESULT ZoDoubleMatrix::GetAsDouble(const zoIndex* index, double* value) {
 
 HRESULT ZoDoubleMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
     const double element = data_[p];
@@ -35,6 +37,7 @@ HRESULT ZoDoubleMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 
 HRESULT ZoDoubleMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
     const double element = data_[p];

@@ -10,6 +10,7 @@ HRESULT CreateLongMatrix(REFIID iid, void** out) { return CreateComponent<ZoLong
 // Reads outside the elements give the empty long value.
 HRESULT ZoLongMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     *value = p < 0 ? EmptyLong() : data_[p];
     return S_OK;
@@ -17,6 +18,7 @@ HRESULT ZoLongMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 
 HRESULT ZoLongMatrix::GetAsDouble(const zoIndex* index, double* value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     *value = p < 0 ? EmptyLong() : data_[p];
     return S_OK;
@@ -24,6 +26,7 @@ HRESULT ZoLongMatrix::GetAsDouble(const zoIndex* index, double* value) {
 
 HRESULT ZoLongMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
     if (!CanRead()) return RefuseRead();
+    if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) {
         *value = EmptyString();

@@ -80,11 +80,13 @@ HRESULT zoMatrix::QueryInterface(REFIID iid, void** out) {
 // ---- shape ------------------------------------------------------------------------------
 
 HRESULT zoMatrix::GetDim(int32_t* dim) {
+    if (!dim) return ZO_ERR_BAD_PARAM;
     *dim = Dimensions();
     return S_OK;
 }
 
 HRESULT zoMatrix::GetSize(int32_t dimno, int32_t* size) {
+    if (!size) return ZO_ERR_BAD_PARAM;
     if (!header_ || dimno < 0) *size = 0;
     else if (dimno >= header_->shape.count) *size = 1;
     else *size = ClipSize().values[dimno];
@@ -280,16 +282,19 @@ HRESULT zoMatrix::SetEmptyStringValue(const char16_t* value) {
 }
 
 HRESULT zoMatrix::GetEmptyDoubleValue(double* value) {
+    if (!value) return ZO_ERR_BAD_PARAM;
     *value = emptyDouble_;
     return S_OK;
 }
 
 HRESULT zoMatrix::GetEmptyStringValue(const char16_t** value) {
+    if (!value) return ZO_ERR_BAD_PARAM;
     *value = emptyString_;
     return S_OK;
 }
 
 HRESULT zoMatrix::GetEmptyLongValue(int32_t* value) {
+    if (!value) return ZO_ERR_BAD_PARAM;
     *value = emptyLong_;
     return S_OK;
 }

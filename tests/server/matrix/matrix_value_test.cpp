@@ -81,6 +81,26 @@ TEST(MatrixValues, ReadsOutsideTheElementsByKind) {
     EXPECT_EQ(longs->SetAsString(At({2}), u"1"), S_OK);
 }
 
+TEST(MatrixValues, NullOutputsAreRefused) {
+    MatrixPtr doubles = MakeMatrix<ZoDoubleMatrix>({2}), longs = MakeMatrix<ZoLongMatrix>({2});
+    MatrixPtr bytes = MakeMatrix<ZoByteMatrix>({2});
+    for (IzoMatrix* m : {doubles.get(), longs.get(), bytes.get()}) {
+        EXPECT_EQ(m->GetDim(nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetSize(0, nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetType(nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetAsDouble(At({0}), nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetAsLong(At({0}), nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetAsString(At({0}), nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetCell(At({0}), nullptr), ZO_ERR_BAD_PARAM);
+        EXPECT_EQ(m->GetEmptyStringValue(nullptr), ZO_ERR_BAD_PARAM);
+        // A null index addresses nothing.
+        double value = 7;
+        EXPECT_EQ(m->GetAsDouble(nullptr, &value), S_OK);
+        EXPECT_EQ(m->SetAsDouble(nullptr, 1), S_OK);
+        EXPECT_EQ(value, m == longs.get() ? 0.0 : 7.0);  // the long kind answers with its empty value
+    }
+}
+
 TEST(MatrixValues, Text) {
     MatrixPtr doubles = MakeMatrix<ZoDoubleMatrix>({2}), longs = MakeMatrix<ZoLongMatrix>({2});
     MatrixPtr bytes = MakeMatrix<ZoByteMatrix>({2});
