@@ -79,11 +79,8 @@ HRESULT ZoMatrixFactory::Create(int32_t type, IzoMatrix** matrix) {
 }
 
 void BuildMatrixFactory() {
-    if (g_matrixFactory) return;
-    // Built while the module itself is being built, whose live count cannot be reached yet:
-    // the singleton stays out of that count.
-    UncountedScope uncounted;
-    g_matrixFactory = new ZoMatrixFactory(u"MatrixFactory");
+    // Counted as a live component, and never destroyed: the server stays loaded.
+    if (!g_matrixFactory) g_matrixFactory = new ZoMatrixFactory(u"MatrixFactory");
 }
 
 HRESULT CreateMatrixFactory(REFIID iid, void** out) {

@@ -64,6 +64,8 @@ TEST(MatrixFactory, IsOneObjectThatCannotBeFreed) {
     EXPECT_EQ(handed, factory);
     void* none = nullptr;
     EXPECT_EQ(factory->QueryInterface(IID_IzoMatrix, &none), E_NOINTERFACE);
+    // It counts as live, so the server is never unloaded under it.
+    EXPECT_GE(LiveComponentCount(), 1);
 }
 
 TEST(MatrixFactory, KindsAreCreatableByClassAndProgId) {
