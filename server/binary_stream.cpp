@@ -191,10 +191,11 @@ HRESULT zoBinaryStream::WriteComponent(IzoComponent* component) {
     if (FAILED(component->QueryInterface(IID_IzoSupportsStreaming, reinterpret_cast<void**>(&streaming))) ||
         !streaming)
         return LogError(Sender(component), ZO_ERR_NOINTERFACE, u"zoBinaryStream::WriteComponent");
+    ComponentHold hold(*this);
     HRESULT hr = WriteCLSID(clsid);
     if (SUCCEEDED(hr)) hr = streaming->WriteToStream(this, TopOptions());
     streaming->Release();
-    return hr;
+    return hold.Finish(hr);
 }
 
 HRESULT zoBinaryStream::ReadComponent(IzoComponent** component) {
@@ -204,6 +205,7 @@ HRESULT zoBinaryStream::ReadComponent(IzoComponent** component) {
         return LogError(this, ZO_ERR_IOPERM, u"Stream::ReadComponent.Stream \"%hs\" is not open for reading",
                         FullPath());
     IzoComponent* given = *component;
+    ComponentHold hold(*this);
     const HRESULT hr = ReadComponentHere(component);
     if (FAILED(hr)) {
         SetPosition(start);

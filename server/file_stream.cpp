@@ -86,8 +86,24 @@ HRESULT zoStream::ReportWriteError() {
     return LogError(this, ZO_ERR_IOPERM, u"Cannot write to file \"%hs\"", fullPath_.c_str());
 }
 
+zoStream::ComponentHold::ComponentHold(zoStream& stream) : stream_(stream) {
+    if (stream.openCount_ > 0 || stream.componentHeld_ || !stream.openMode_) return;
+    if (!stream.file_.Open(stream.fullPath_, stream.openMode_)) return;
+    stream.file_.Seek(stream.savedPosition_);
+    stream.componentHeld_ = holding_ = true;
+}
+
+HRESULT zoStream::ComponentHold::Finish(HRESULT result) {
+    if (!holding_) return result;
+    holding_ = false;
+    stream_.componentHeld_ = false;
+    stream_.savedPosition_ = stream_.file_.Tell();
+    if (!stream_.file_.Close()) return stream_.ReportWriteError();
+    return result;
+}
+
 zoStream::FileAccess::FileAccess(zoStream& stream) : stream_(stream) {
-    if (stream.openCount_ > 0) {
+    if (stream.openCount_ > 0 || stream.componentHeld_) {
         if (!stream.file_.IsOpen()) status_ = LogError(&stream, ZO_ERR_IOPERM, u"Cannot open file");
         return;
     }

@@ -79,6 +79,23 @@ protected:
         bool finished_ = false;
     };
 
+    // Keeps the file open, when the stream is not held open already, for a whole component's
+    // values, so that each of them does not reopen the file; a file that cannot be opened is
+    // left to the operations inside to report. Finish gives `result`, or ZO_ERR_IOPERM when
+    // the held file's output could not be written.
+    class ComponentHold {
+    public:
+        explicit ComponentHold(zoStream& stream);
+        ~ComponentHold() { Finish(S_OK); }
+        ComponentHold(const ComponentHold&) = delete;
+        ComponentHold& operator=(const ComponentHold&) = delete;
+        HRESULT Finish(HRESULT result);
+
+    private:
+        zoStream& stream_;
+        bool holding_ = false;
+    };
+
     // ZO_ERR_IOPERM with "Stream is not open for writing/reading" when not permitted.
     HRESULT CheckCanWrite();
     HRESULT CheckCanRead();
@@ -106,6 +123,7 @@ private:
     std::u16string fileName_;
     int64_t savedPosition_ = 0;
     int32_t openCount_ = 0;
+    bool componentHeld_ = false;
 };
 
 }  // namespace zo

@@ -535,6 +535,7 @@ HRESULT zoTextStream::WriteComponent(IzoComponent* component) {
     if (FAILED(component->QueryInterface(IID_IzoSupportsStreaming, reinterpret_cast<void**>(&streaming))) || !streaming)
         return LogErrorFrom(component, ZO_ERR_NOINTERFACE, u"zoStream::WriteComponent");
     std::unique_ptr<IzoSupportsStreaming, Released<IzoSupportsStreaming>> held(streaming);
+    ComponentHold hold(*this);
     ++depth_;
     HRESULT result = S_OK;
     const bool framed = TopOptions().printGUIDs == 1;
@@ -552,13 +553,14 @@ HRESULT zoTextStream::WriteComponent(IzoComponent* component) {
         if (SUCCEEDED(result) && FAILED(ended)) result = ended;
     }
     --depth_;
-    return result;
+    return hold.Finish(result);
 }
 
 HRESULT zoTextStream::ReadComponent(IzoComponent** component) {
     if (!component) return ZO_ERR_BAD_PARAM;
     if (!TopOptions().canRead)
         return LogError(this, ZO_ERR_IOPERM, u"zoStream::ReadComponent.Stream \"%hs\" is not open for reading", FullPath());
+    ComponentHold hold(*this);
     const int64_t start = Position();
     CLSID clsid{};
     HRESULT hr = ReadBeginLine(&clsid);
