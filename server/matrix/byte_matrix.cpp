@@ -17,7 +17,7 @@ HRESULT ZoByteMatrix::GetSize(int32_t dimno, int32_t* size) {
 }
 
 HRESULT ZoByteMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p >= 0) *value = data_[p];
@@ -25,7 +25,7 @@ HRESULT ZoByteMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 }
 
 HRESULT ZoByteMatrix::GetAsDouble(const zoIndex* index, double* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p >= 0) *value = data_[p];
@@ -33,7 +33,7 @@ HRESULT ZoByteMatrix::GetAsDouble(const zoIndex* index, double* value) {
 }
 
 HRESULT ZoByteMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
@@ -43,7 +43,7 @@ HRESULT ZoByteMatrix::GetAsString(const zoIndex* index, const char16_t** value) 
 }
 
 HRESULT ZoByteMatrix::GetCell(const zoIndex* index, IzoCell** cell) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (HRESULT hr = NewCell(cell); FAILED(hr)) return hr;
     const int64_t p = Position(index);
     if (p >= 0) (*cell)->SetAsLong(data_[p]);

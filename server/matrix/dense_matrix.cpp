@@ -182,7 +182,7 @@ HRESULT zoDenseMatrix<Element>::Commit() {
 template <class Element>
 HRESULT zoDenseMatrix<Element>::CreateIter(int32_t* iterno) {
     if (!iterno) return ZO_ERR_BAD_PARAM;
-    if (!CanRead()) return LogError(this, ZO_ERR_ACCESS, u"Using iterator");
+    if (!ReadAllowed()) return LogError(this, ZO_ERR_ACCESS, u"Using iterator");
     *iterno = iterators_.Add(ElementCount());
     return S_OK;
 }

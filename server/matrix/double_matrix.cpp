@@ -16,7 +16,7 @@ void ZoDoubleMatrix::ClearElements() {
 void ZoDoubleMatrix::MakeElementEmpty(int64_t position) { std::memset(&data_[position], 0xFF, sizeof(double)); }
 
 HRESULT ZoDoubleMatrix::GetAsDouble(const zoIndex* index, double* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
@@ -26,7 +26,7 @@ HRESULT ZoDoubleMatrix::GetAsDouble(const zoIndex* index, double* value) {
 }
 
 HRESULT ZoDoubleMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
@@ -36,7 +36,7 @@ HRESULT ZoDoubleMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 }
 
 HRESULT ZoDoubleMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) return S_OK;
@@ -51,7 +51,7 @@ HRESULT ZoDoubleMatrix::GetAsString(const zoIndex* index, const char16_t** value
 }
 
 HRESULT ZoDoubleMatrix::GetCell(const zoIndex* index, IzoCell** cell) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (HRESULT hr = NewCell(cell); FAILED(hr)) return hr;
     const int64_t p = Position(index);
     if (p >= 0 && !IsEmptyElement(data_[p])) (*cell)->SetAsDouble(data_[p]);
@@ -112,7 +112,7 @@ HRESULT ZoDoubleMatrix::SetEmpty(const zoIndex* index) {
 }
 
 HRESULT ZoDoubleMatrix::IsEmpty(const zoIndex* index) {
-    if (!CanRead()) return LogError(this, ZO_ERR_ACCESS, u"Reading empty value");
+    if (!ReadAllowed()) return LogError(this, ZO_ERR_ACCESS, u"Reading empty value");
     const int64_t p = Position(index);
     return p < 0 || IsEmptyElement(data_[p]) ? S_FALSE : S_OK;
 }

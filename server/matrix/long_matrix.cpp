@@ -9,7 +9,7 @@ HRESULT CreateLongMatrix(REFIID iid, void** out) { return CreateComponent<ZoLong
 
 // Reads outside the elements give the empty long value.
 HRESULT ZoLongMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     *value = p < 0 ? EmptyLong() : data_[p];
@@ -17,7 +17,7 @@ HRESULT ZoLongMatrix::GetAsLong(const zoIndex* index, int32_t* value) {
 }
 
 HRESULT ZoLongMatrix::GetAsDouble(const zoIndex* index, double* value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     *value = p < 0 ? EmptyLong() : data_[p];
@@ -25,7 +25,7 @@ HRESULT ZoLongMatrix::GetAsDouble(const zoIndex* index, double* value) {
 }
 
 HRESULT ZoLongMatrix::GetAsString(const zoIndex* index, const char16_t** value) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (!value) return ZO_ERR_BAD_PARAM;
     const int64_t p = Position(index);
     if (p < 0) {
@@ -38,7 +38,7 @@ HRESULT ZoLongMatrix::GetAsString(const zoIndex* index, const char16_t** value) 
 }
 
 HRESULT ZoLongMatrix::GetCell(const zoIndex* index, IzoCell** cell) {
-    if (!CanRead()) return RefuseRead();
+    if (!ReadAllowed()) return RefuseRead();
     if (HRESULT hr = NewCell(cell); FAILED(hr)) return hr;
     const int64_t p = Position(index);
     if (p >= 0) (*cell)->SetAsLong(data_[p]);

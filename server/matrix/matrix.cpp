@@ -1,11 +1,13 @@
 #include "matrix.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "log.h"
 #include "module.h"
+#include "shared_area.h"
 #include "shared_matrix_hook.h"
 #include "text_format.h"
 #include "text_helpers.h"
@@ -386,6 +388,11 @@ HRESULT zoMatrix::ClearConversionStrings() {
     convertStrings_.Reset();
     ownConvertStrings_ = false;
     return S_OK;
+}
+
+bool zoMatrix::ReadAllowed() {
+    if (connected_ && sharedArea_) RefreshSharedMatrix(*this);
+    return canRead_;
 }
 
 }  // namespace zo

@@ -64,6 +64,9 @@ public:
     // What the shared area uses to lay a matrix into its memory or connect it to one.
     int64_t ElementCount() const { return count_; }
     bool CanRead() const { return canRead_; }
+    // Read permission, after a reader of a shared matrix has caught up with its creator (a
+    // creator that resized or re-created the matrix is followed before anything is read).
+    bool ReadAllowed();
     bool CanWrite() const { return canWrite_; }
     int32_t CommitUnit() const { return kCommitUnit; }
     zoHeap* Heap() const { return heap_; }

@@ -203,6 +203,24 @@ TEST_P(SharedMatrixTest, AfterTheCreatorResizesAReaderRefreshesBeforeItReads) {
     EXPECT_TRUE(log.errors.empty());
 }
 
+TEST_P(SharedMatrixTest, AReaderFollowsAResizeOnItsNextRead) {
+    Matrix creator = NewMatrix(GetParam());
+    const zoIndex small = Shape({2, 2});
+    ASSERT_EQ(creator->CreateShared(&small, name.get(), 1 << 20), S_OK);
+    Matrix reader = NewMatrix(GetParam());
+    ASSERT_EQ(reader->CreateShared(&small, name.get(), 0), S_OK);
+
+    const zoIndex large = Shape({3, 5});
+    ASSERT_EQ(creator->Resize(&large), S_OK);
+    ASSERT_EQ(Set(creator.get(), {2, 4}, 24), S_OK);
+    // No explicit refresh: the read itself catches up with the creator.
+    EXPECT_EQ(Get(reader.get(), {2, 4}), 24);
+    int32_t columns = 0;
+    reader->GetSize(1, &columns);
+    EXPECT_EQ(columns, 5);
+    EXPECT_TRUE(log.errors.empty());
+}
+
 // Another program's object, or a damaged one, under a matrix name: the reader refuses it
 // with the area error and never follows a word of it.
 TEST(SharedMatrixForeign, ForeignOrDamagedObjectsAreRefused) {
