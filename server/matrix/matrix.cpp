@@ -207,6 +207,7 @@ void zoMatrix::FreeData() {
     header_ = nullptr;
     heap_ = nullptr;
     connected_ = false;
+    watch_ = {};
     canRead_ = canWrite_ = false;
 }
 
@@ -390,9 +391,10 @@ HRESULT zoMatrix::ClearConversionStrings() {
     return S_OK;
 }
 
-bool zoMatrix::ReadAllowed() {
-    if (connected_ && sharedArea_) RefreshSharedMatrix(*this);
-    return canRead_;
+void zoMatrix::CatchUpWithCreator() {
+    if (!sharedArea_) return;
+    RefreshSharedMatrix(*this);
+    watch_ = sharedArea_ ? sharedArea_->Watch() : SharedWatch{};
 }
 
 }  // namespace zo

@@ -66,7 +66,11 @@ public:
     bool CanRead() const { return canRead_; }
     // Read permission, after a reader of a shared matrix has caught up with its creator (a
     // creator that resized or re-created the matrix is followed before anything is read).
-    bool ReadAllowed();
+    bool ReadAllowed() {
+        if (connected_ && (!watch_.releases || watch_.Changed())) [[unlikely]]
+            CatchUpWithCreator();
+        return canRead_;
+    }
     bool CanWrite() const { return canWrite_; }
     int32_t CommitUnit() const { return kCommitUnit; }
     zoHeap* Heap() const { return heap_; }
@@ -151,6 +155,8 @@ protected:
     const zoIndex& ClipSize() const { return hasClipSize_ ? clipSize_ : header_->shape; }
 
 private:
+    // Refreshes a reader from the creator's header and watches what it saw.
+    void CatchUpWithCreator();
     int64_t PositionOf(const zoIndex& index) const {
         // Beyond this distance from 0 a partial position can never come back into range,
         // whatever indices follow; stopping there keeps the arithmetic from overflowing.
@@ -182,6 +188,7 @@ private:
     bool canRead_ = false;
     bool canWrite_ = false;
     bool connected_ = false;
+    SharedWatch watch_{};
     zoOwnConvertStrings convertStrings_;
     bool ownConvertStrings_ = false;
     zoIndex streamSizes_{};

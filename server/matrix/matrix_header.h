@@ -23,6 +23,24 @@ struct zoMatrixHeader {
 };
 static_assert(sizeof(zoMatrixHeader) == 56 && offsetof(zoMatrixHeader, heapBase) == 40);
 
+// What a reader of a shared matrix watches before every read: the creator's count of
+// blocks given back, and the header's type and data address, each beside the value the
+// reader last saw. Any change means the reader must catch up before it reads.
+struct SharedWatch {
+    const uint64_t* releases = nullptr;  // null: nothing to watch
+    const int32_t* type = nullptr;
+    const uint64_t* dataAddress = nullptr;
+    uint64_t releasesSeen = 0;
+    int32_t typeSeen = 0;
+    uint64_t dataAddressSeen = 0;
+
+    bool Changed() const {
+        return __atomic_load_n(releases, __ATOMIC_ACQUIRE) != releasesSeen ||
+               __atomic_load_n(type, __ATOMIC_ACQUIRE) != typeSeen ||
+               __atomic_load_n(dataAddress, __ATOMIC_ACQUIRE) != dataAddressSeen;
+    }
+};
+
 // The largest byte size of an element block: it must cross a stream's int32 block length
 // and the tracked allocator's int32 statistics.
 constexpr int64_t kMaxMatrixBytes = INT32_MAX;

@@ -130,6 +130,13 @@ bool zoSharedArea::Stale() const {
            LoadAcquire(header->dataAddress) != snapshot_.dataAddress;
 }
 
+SharedWatch zoSharedArea::Watch() const {
+    if (!IsReader() || !View()) return {};
+    const zoMatrixHeader* header = Header();
+    return {&Words()->releases, &header->type, &header->dataAddress,
+            snapshotReleases_, snapshot_.type, snapshot_.dataAddress};
+}
+
 bool zoSharedArea::Refresh() {
     snapshot_ = zoMatrixHeader{};
     const zoMatrixHeader* header = Header();

@@ -59,6 +59,9 @@ public:
     // since the snapshot was taken: what the reader found may be gone, and it must refresh
     // before it reads.
     bool Stale() const;
+    // The words Stale reads, with the snapshot's values, for a check without a call; nothing
+    // to watch for a creator or an area without a view.
+    SharedWatch Watch() const;
     // Takes the snapshot afresh; false (with an empty snapshot) when the creator's header
     // is unpublished or does not hold together.
     bool Refresh();
