@@ -181,6 +181,7 @@ HRESULT zoMatrix::ConnectShared() {
     connected_ = true;
     canRead_ = true;
     canWrite_ = false;
+    UpdateReadGate();
     return S_OK;
 }
 
@@ -209,6 +210,7 @@ void zoMatrix::FreeData() {
     connected_ = false;
     watch_ = {};
     canRead_ = canWrite_ = false;
+    UpdateReadGate();
 }
 
 void zoMatrix::AttachSharedArea(zoSharedArea* area, zoHeap* heap, zoMatrixHeader* header) {
@@ -367,6 +369,7 @@ HRESULT zoMatrix::GetExtraInfo(char16_t** extra) {
 HRESULT zoMatrix::SetFlags(int32_t flags) {
     canWrite_ = (flags & ZO_ACCESS_WRITE) != 0 && !connected_;
     canRead_ = true;
+    UpdateReadGate();
     return S_OK;
 }
 
@@ -391,10 +394,12 @@ HRESULT zoMatrix::ClearConversionStrings() {
     return S_OK;
 }
 
-void zoMatrix::CatchUpWithCreator() {
-    if (!sharedArea_) return;
-    RefreshSharedMatrix(*this);
-    watch_ = sharedArea_ ? sharedArea_->Watch() : SharedWatch{};
+bool zoMatrix::ConnectedReadAllowed() {
+    if (sharedArea_ && (!watch_.releases || watch_.Changed())) {
+        RefreshSharedMatrix(*this);
+        watch_ = sharedArea_ ? sharedArea_->Watch() : SharedWatch{};
+    }
+    return canRead_;
 }
 
 }  // namespace zo

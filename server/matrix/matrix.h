@@ -67,9 +67,11 @@ public:
     // Read permission, after a reader of a shared matrix has caught up with its creator (a
     // creator that resized or re-created the matrix is followed before anything is read).
     bool ReadAllowed() {
-        if (connected_ && (!watch_.releases || watch_.Changed())) [[unlikely]]
-            CatchUpWithCreator();
-        return canRead_;
+        if (readGate_ == ReadGate::Local) [[likely]]
+            return true;
+        if (readGate_ == ReadGate::Refused) return false;
+        if (watch_.releases && !watch_.Changed()) return true;
+        return ConnectedReadAllowed();
     }
     bool CanWrite() const { return canWrite_; }
     int32_t CommitUnit() const { return kCommitUnit; }
@@ -146,7 +148,10 @@ protected:
     bool WritesThrough() const { return cacheSource_ && writeThrough_; }
 
     // Sets both permissions (a shape of its own, or a cache).
-    void AllowReadWrite() { canRead_ = canWrite_ = true; }
+    void AllowReadWrite() {
+        canRead_ = canWrite_ = true;
+        UpdateReadGate();
+    }
     bool IsConnected() const { return connected_; }
     // The last sizes read from a stream.
     zoIndex& StreamSizes() { return streamSizes_; }
@@ -155,8 +160,8 @@ protected:
     const zoIndex& ClipSize() const { return hasClipSize_ ? clipSize_ : header_->shape; }
 
 private:
-    // Refreshes a reader from the creator's header and watches what it saw.
-    void CatchUpWithCreator();
+    // A reader's read permission once it has caught up with the creator's header.
+    bool ConnectedReadAllowed();
     int64_t PositionOf(const zoIndex& index) const {
         // Beyond this distance from 0 a partial position can never come back into range,
         // whatever indices follow; stopping there keeps the arithmetic from overflowing.
@@ -188,6 +193,12 @@ private:
     bool canRead_ = false;
     bool canWrite_ = false;
     bool connected_ = false;
+    // canRead_ and connected_ in one byte, for the check before every read.
+    enum class ReadGate : uint8_t { Refused, Local, Connected };
+    ReadGate readGate_ = ReadGate::Refused;
+    void UpdateReadGate() {
+        readGate_ = !canRead_ ? ReadGate::Refused : connected_ ? ReadGate::Connected : ReadGate::Local;
+    }
     SharedWatch watch_{};
     zoOwnConvertStrings convertStrings_;
     bool ownConvertStrings_ = false;
