@@ -12,7 +12,10 @@ namespace zo {
 
 // While set on this thread, new components are counted as live and tracked allocations
 // enter the statistics. The server clears it around its own bookkeeping.
-inline thread_local bool t_countObjects = true;
+// Initial-exec: the flag is read on every tracked allocation, and the general dynamic TLS
+// model of a shared library would cost a call each time; one byte fits the static TLS
+// reserve that a library loaded at run time may use.
+inline thread_local bool t_countObjects __attribute__((tls_model("initial-exec"))) = true;
 inline bool CountingObjects() { return t_countObjects; }
 // Sets the flag and gives back its previous value.
 inline bool SetCountingObjects(bool on) {

@@ -37,7 +37,8 @@ BlockHeader* HeaderOf(const void* block) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(block)) - kHeader);
 }
 
-void Trace(const char16_t* format, const void* header, size_t size) {
+// Out of the allocation path, so that it keeps no stack frame of its own.
+[[gnu::noinline, gnu::cold]] void Trace(const char16_t* format, const void* header, size_t size) {
     // Writing the trace may itself allocate; that allocation is not traced again.
     static thread_local bool tracing = false;
     if (DebugLevel() < 3 || tracing || !CurrentLog()) return;
@@ -49,16 +50,18 @@ void Trace(const char16_t* format, const void* header, size_t size) {
     tracing = false;
 }
 
+[[gnu::noinline, gnu::cold]] void* AllocationFailed(size_t size) {
+    LogError(nullptr, ZO_ERR_NOMEMORY, u"Error allocating %lld bytes of memory", static_cast<long long>(size));
+    return nullptr;
+}
+
 }  // namespace
 
 void* TrackedAlloc(size_t size) {
     BlockHeader* header = nullptr;
     if (size <= INT32_MAX) header = static_cast<BlockHeader*>(std::malloc(size + kHeader));
-    if (!header) [[unlikely]] {
-        LogError(nullptr, ZO_ERR_NOMEMORY, u"Error allocating %lld bytes of memory",
-                 static_cast<long long>(size));
-        return nullptr;
-    }
+    if (!header) [[unlikely]]
+        return AllocationFailed(size);
     header->size = size;
     if (CountingObjects()) {
         if (DebugLevel() >= 3) [[unlikely]]
