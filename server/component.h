@@ -11,15 +11,18 @@
 namespace zo {
 
 // While set on this thread, new components are counted as live and tracked allocations
-// enter the statistics. The server clears it around its own bookkeeping.
-// Initial-exec: the flag is read on every tracked allocation, and the general dynamic TLS
-// model of a shared library would cost a call each time; one byte fits the static TLS
-// reserve that a library loaded at run time may use.
-inline thread_local bool t_countObjects __attribute__((tls_model("initial-exec"))) = true;
-inline bool CountingObjects() { return t_countObjects; }
+// enter the statistics. The server clears it around its own bookkeeping. A process-wide
+// count of threads that cleared it keeps the common case (nobody did) free of a
+// thread-local read, which costs a call in a shared library.
+inline std::atomic<int32_t> g_threadsNotCounting{0};
+inline thread_local bool t_countObjects = true;
+inline bool CountingObjects() {
+    return g_threadsNotCounting.load(std::memory_order_relaxed) == 0 || t_countObjects;
+}
 // Sets the flag and gives back its previous value.
 inline bool SetCountingObjects(bool on) {
     const bool previous = t_countObjects;
+    if (previous != on) g_threadsNotCounting.fetch_add(on ? -1 : 1, std::memory_order_relaxed);
     t_countObjects = on;
     return previous;
 }
