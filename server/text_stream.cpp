@@ -18,6 +18,27 @@ namespace zo {
 
 namespace {
 
+// A number token, taken whole: by from_chars when the frame reads with the default format
+// (`parse` takes the forms from_chars leaves aside: a leading '+', a decimal comma, 1.#INF),
+// else by the frame's own read format.
+template <class T, class TextOf>
+bool ReadNumberToken(std::string_view bytes, TextOf textOf, bool defaultFormat, const char16_t* readFormat,
+                     bool (*parse)(std::u16string_view, T*, size_t*), T* out) {
+    if (defaultFormat) {
+        const char* end = bytes.data() + bytes.size();
+        const auto [stop, error] = std::from_chars(bytes.data(), end, *out);
+        if (error == std::errc() && stop == end) return true;
+        size_t consumed = 0;
+        const std::u16string token = textOf();
+        return parse(token, out, &consumed) && consumed == token.size();
+    }
+    const std::u16string token = textOf();
+    const std::u16string format = std::u16string(View16(readFormat)) + u"%n";
+    int32_t consumed = 0;
+    return ScanBounded(token.c_str(), format.c_str(), out, &consumed) == 1 &&
+           static_cast<size_t>(consumed) == token.size();
+}
+
 const zoStream::ModeRow kTextModes[8] = {
     {nullptr, nullptr, false, false}, {"r", "r", true, false},   {"w+", "a+", false, true},
     {"r+", "r+", true, true},         {"a+", "a+", true, true},  {nullptr, nullptr, false, false},
@@ -362,26 +383,9 @@ HRESULT zoTextStream::ReadLong(int32_t* value) {
     BufferedFile& file = access.File();
     const HRESULT hr = ReadValueToken(file);
     if (FAILED(hr)) return access.Finish(hr);
-    const char* begin = token_.data();
-    const char* end = begin + token_.size();
     int32_t result = 0;
-    bool read = false;
-    if (TopFrame().Defaults().longRead) {
-        const auto [stop, error] = std::from_chars(begin, end, result);
-        read = error == std::errc() && stop == end;
-        if (!read) {
-            // Forms from_chars leaves aside, such as a leading '+'.
-            size_t consumed = 0;
-            const std::u16string token = TokenText();
-            read = ParseLong(token, &result, &consumed) && consumed == token.size();
-        }
-    } else {
-        const std::u16string token = TokenText();
-        const std::u16string format = std::u16string(View16(TopOptions().convStrings.longReadFmt)) + u"%n";
-        int32_t consumed = 0;
-        read = ScanBounded(token.c_str(), format.c_str(), &result, &consumed) == 1 &&
-               static_cast<size_t>(consumed) == token.size();
-    }
+    const bool read = ReadNumberToken(token_, [this] { return TokenText(); }, TopFrame().Defaults().longRead,
+                                      TopOptions().convStrings.longReadFmt, ParseLong, &result);
     if (!read) return access.Finish(RefuseNumber(file, u"a long"));
     *value = result;
     return access.Finish(S_OK);
@@ -401,25 +405,8 @@ HRESULT zoTextStream::ReadDouble(double* value) {
         return access.Finish(S_OK);
     }
     double result = 0.0;
-    bool read = false;
-    if (TopFrame().Defaults().doubleRead) {
-        const char* begin = token_.data();
-        const char* end = begin + token_.size();
-        const auto [stop, error] = std::from_chars(begin, end, result);
-        read = error == std::errc() && stop == end;
-        if (!read) {
-            // A decimal comma, 1.#INF and the other forms of older files.
-            size_t consumed = 0;
-            const std::u16string token = TokenText();
-            read = ParseDouble(token, &result, &consumed) && consumed == token.size();
-        }
-    } else {
-        const std::u16string token = TokenText();
-        const std::u16string format = std::u16string(View16(TopOptions().convStrings.doubleReadFmt)) + u"%n";
-        int32_t consumed = 0;
-        read = ScanBounded(token.c_str(), format.c_str(), &result, &consumed) == 1 &&
-               static_cast<size_t>(consumed) == token.size();
-    }
+    const bool read = ReadNumberToken(token_, [this] { return TokenText(); }, TopFrame().Defaults().doubleRead,
+                                      TopOptions().convStrings.doubleReadFmt, ParseDouble, &result);
     if (!read) return access.Finish(RefuseNumber(file, u"a double"));
     *value = result;
     return access.Finish(S_OK);
