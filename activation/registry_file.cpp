@@ -238,7 +238,7 @@ RegistryCache& Cache() {
 std::string ResolveRegistryPath() {
     if (const char* explicitPath = std::getenv("ZO_REGISTRY"); explicitPath && *explicitPath)
         return explicitPath;
-    // The base folder specification counts only absolute paths.
+    // Only an absolute base folder counts.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::string(config) + "/ulvorinzo/registry";
     const std::string home = HomeFolder();

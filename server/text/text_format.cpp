@@ -81,7 +81,7 @@ private:
 
 enum class Length { None, Char, Short, Long, LongLong, Size };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -118,76 +118,76 @@ bool ReadStarOrNumber(const char16_t*& p, int& value, ArgList& args, bool& fromA
 }
 
 // Parses what follows a '%' up to and including the conversion character.
-bool ParseSpec(const char16_t*& p, Spec& spec, ArgList& args) {
+bool ParseDirective(const char16_t*& p, Directive& directive, ArgList& args) {
     for (;; ++p) {
         switch (*p) {
-            case u'-': spec.left = true; continue;
-            case u'+': spec.plus = true; continue;
-            case u' ': spec.space = true; continue;
-            case u'0': spec.zero = true; continue;
-            case u'#': spec.alt = true; continue;
+            case u'-': directive.left = true; continue;
+            case u'+': directive.plus = true; continue;
+            case u' ': directive.space = true; continue;
+            case u'0': directive.zero = true; continue;
+            case u'#': directive.alt = true; continue;
             default: break;
         }
         break;
     }
     bool fromArgs = false;
-    if (!ReadStarOrNumber(p, spec.width, args, fromArgs)) return false;
-    if (fromArgs && spec.width < 0) {
-        spec.left = true;
-        spec.width = spec.width == INT32_MIN ? kMaxFieldWidth + 1 : -spec.width;
+    if (!ReadStarOrNumber(p, directive.width, args, fromArgs)) return false;
+    if (fromArgs && directive.width < 0) {
+        directive.left = true;
+        directive.width = directive.width == INT32_MIN ? kMaxFieldWidth + 1 : -directive.width;
     }
-    if (spec.width > kMaxFieldWidth) return false;
+    if (directive.width > kMaxFieldWidth) return false;
     if (*p == u'.') {
         ++p;
-        spec.precision = 0;
-        if (!ReadStarOrNumber(p, spec.precision, args, fromArgs)) return false;
-        if (spec.precision < 0) spec.precision = -1;  // a negative '*' precision counts as none
-        if (spec.precision > kMaxFieldWidth) return false;
+        directive.precision = 0;
+        if (!ReadStarOrNumber(p, directive.precision, args, fromArgs)) return false;
+        if (directive.precision < 0) directive.precision = -1;  // a negative '*' precision counts as none
+        if (directive.precision > kMaxFieldWidth) return false;
     }
     if (p[0] == u'h') {
-        spec.length = p[1] == u'h' ? Length::Char : Length::Short;
+        directive.length = p[1] == u'h' ? Length::Char : Length::Short;
         p += p[1] == u'h' ? 2 : 1;
     } else if (p[0] == u'l') {
-        spec.length = p[1] == u'l' ? Length::LongLong : Length::Long;
+        directive.length = p[1] == u'l' ? Length::LongLong : Length::Long;
         p += p[1] == u'l' ? 2 : 1;
     } else if (p[0] == u'z') {
-        spec.length = Length::Size;
+        directive.length = Length::Size;
         ++p;
     }
-    spec.conversion = *p;
-    if (spec.conversion == 0) return false;
+    directive.conversion = *p;
+    if (directive.conversion == 0) return false;
     ++p;
     return true;
 }
 
 // Writes body (already with its sign or prefix in front) padded to the field width.
-void PutPadded(Output& out, const Spec& spec, const char16_t* body, size_t count) {
-    const size_t width = static_cast<size_t>(spec.width);
+void PutPadded(Output& out, const Directive& directive, const char16_t* body, size_t count) {
+    const size_t width = static_cast<size_t>(directive.width);
     const size_t pad = width > count ? width - count : 0;
-    if (!spec.left) out.Fill(u' ', pad);
+    if (!directive.left) out.Fill(u' ', pad);
     out.Put(body, count);
-    if (spec.left) out.Fill(u' ', pad);
+    if (directive.left) out.Fill(u' ', pad);
 }
 
 // Writes a number as prefix (sign, 0x), zeros, digits, honouring width and the '0' flag.
-void PutNumber(Output& out, const Spec& spec, const char* prefix, size_t prefixLength,
+void PutNumber(Output& out, const Directive& directive, const char* prefix, size_t prefixLength,
                size_t zeros, const char* digits, size_t digitCount, bool zeroPadAllowed) {
-    const size_t width = static_cast<size_t>(spec.width);
+    const size_t width = static_cast<size_t>(directive.width);
     size_t total = prefixLength + zeros + digitCount;
-    if (zeroPadAllowed && spec.zero && !spec.left && width > total) {
+    if (zeroPadAllowed && directive.zero && !directive.left && width > total) {
         zeros += width - total;
         total = width;
     }
     const size_t pad = width > total ? width - total : 0;
-    if (!spec.left) out.Fill(u' ', pad);
+    if (!directive.left) out.Fill(u' ', pad);
     out.PutAscii(prefix, prefixLength);
     out.Fill(u'0', zeros);
     out.PutAscii(digits, digitCount);
-    if (spec.left) out.Fill(u' ', pad);
+    if (directive.left) out.Fill(u' ', pad);
 }
 
-int64_t ReadSigned(const Spec& spec, ArgList& args) {
-    switch (spec.length) {
+int64_t ReadSigned(const Directive& directive, ArgList& args) {
+    switch (directive.length) {
         case Length::Char: return static_cast<signed char>(va_arg(args.ap, int));
         case Length::Short: return static_cast<short>(va_arg(args.ap, int));
         case Length::LongLong: return va_arg(args.ap, long long);
@@ -198,8 +198,8 @@ int64_t ReadSigned(const Spec& spec, ArgList& args) {
     return static_cast<int32_t>(va_arg(args.ap, int));
 }
 
-uint64_t ReadUnsigned(const Spec& spec, ArgList& args) {
-    switch (spec.length) {
+uint64_t ReadUnsigned(const Directive& directive, ArgList& args) {
+    switch (directive.length) {
         case Length::Char: return static_cast<unsigned char>(va_arg(args.ap, unsigned));
         case Length::Short: return static_cast<unsigned short>(va_arg(args.ap, unsigned));
         case Length::LongLong: return va_arg(args.ap, unsigned long long);
@@ -229,45 +229,45 @@ char* WriteDigits(uint64_t value, unsigned base, bool upper, char* end) {
     return p;
 }
 
-void FormatInteger(Output& out, const Spec& spec, ArgList& args) {
-    const char16_t c = spec.conversion;
+void FormatInteger(Output& out, const Directive& directive, ArgList& args) {
+    const char16_t c = directive.conversion;
     const bool isSigned = c == u'd' || c == u'i';
     bool negative = false;
     uint64_t magnitude;
     if (isSigned) {
-        const int64_t v = ReadSigned(spec, args);
+        const int64_t v = ReadSigned(directive, args);
         negative = v < 0;
         magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     } else {
-        magnitude = ReadUnsigned(spec, args);
+        magnitude = ReadUnsigned(directive, args);
     }
     const unsigned base = c == u'x' || c == u'X' ? 16 : c == u'o' ? 8 : 10;
     char digitBuffer[24];
     char* end = digitBuffer + sizeof digitBuffer;
     char* digits = end;
-    if (!(magnitude == 0 && spec.precision == 0)) digits = WriteDigits(magnitude, base, c == u'X', end);
+    if (!(magnitude == 0 && directive.precision == 0)) digits = WriteDigits(magnitude, base, c == u'X', end);
     size_t count = static_cast<size_t>(end - digits);
 
     char prefix[2];
     size_t prefixLength = 0;
     if (negative) prefix[prefixLength++] = '-';
-    else if (isSigned && spec.plus) prefix[prefixLength++] = '+';
-    else if (isSigned && spec.space) prefix[prefixLength++] = ' ';
-    size_t zeros = spec.precision > static_cast<int>(count) ? spec.precision - count : 0;
-    if (spec.alt && base == 16 && magnitude != 0) {
+    else if (isSigned && directive.plus) prefix[prefixLength++] = '+';
+    else if (isSigned && directive.space) prefix[prefixLength++] = ' ';
+    size_t zeros = directive.precision > static_cast<int>(count) ? directive.precision - count : 0;
+    if (directive.alt && base == 16 && magnitude != 0) {
         prefix[prefixLength++] = '0';
         prefix[prefixLength++] = static_cast<char>(c);
-    } else if (spec.alt && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) {
+    } else if (directive.alt && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) {
         zeros = 1;
     }
-    PutNumber(out, spec, prefix, prefixLength, zeros, digits, count, spec.precision < 0);
+    PutNumber(out, directive, prefix, prefixLength, zeros, digits, count, directive.precision < 0);
 }
 
-void FormatPointer(Output& out, const Spec& spec, ArgList& args) {
+void FormatPointer(Output& out, const Directive& directive, ArgList& args) {
     const auto value = reinterpret_cast<uintptr_t>(va_arg(args.ap, void*));
     char digits[16];
     for (int i = 15; i >= 0; --i) digits[15 - i] = "0123456789ABCDEF"[(value >> (i * 4)) & 0xF];
-    PutNumber(out, spec, "", 0, 0, digits, 16, false);
+    PutNumber(out, directive, "", 0, 0, digits, 16, false);
 }
 
 // Inserts a decimal point after the first digit when a '#' form needs one.
@@ -292,21 +292,21 @@ size_t AlternateGeneral(char* first, char* last, double value, int precision) {
 }
 
 // The digits of a finite non-negative value, as printf writes them in the "C" locale.
-size_t FiniteText(std::vector<char>& text, const Spec& spec, double value) {
-    const char16_t c = spec.conversion | 0x20;  // lower case
-    const int precision = spec.precision < 0 ? 6 : spec.precision;
+size_t FiniteText(std::vector<char>& text, const Directive& directive, double value) {
+    const char16_t c = directive.conversion | 0x20;  // lower case
+    const int precision = directive.precision < 0 ? 6 : directive.precision;
     char* first = text.data();
     char* last = first + text.size() - 2;  // room for a '#' point
     size_t length;
     if (c == u'f') {
         length = std::to_chars(first, last, value, std::chars_format::fixed, precision).ptr - first;
-        if (spec.alt && precision == 0) EnsurePoint(first, length, length);
+        if (directive.alt && precision == 0) EnsurePoint(first, length, length);
     } else if (c == u'e') {
         length = std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr - first;
-        if (spec.alt && precision == 0) EnsurePoint(first, length, 1);
+        if (directive.alt && precision == 0) EnsurePoint(first, length, 1);
     } else {
         const int significant = precision == 0 ? 1 : precision;
-        if (!spec.alt) {
+        if (!directive.alt) {
             length = std::to_chars(first, last, value, std::chars_format::general, significant).ptr - first;
         } else {
             length = AlternateGeneral(first, last, value, significant);
@@ -317,17 +317,17 @@ size_t FiniteText(std::vector<char>& text, const Spec& spec, double value) {
     return length;
 }
 
-void FormatDouble(Output& out, const Spec& spec, ArgList& args) {
+void FormatDouble(Output& out, const Directive& directive, ArgList& args) {
     const double value = va_arg(args.ap, double);
-    const bool upper = spec.conversion >= u'A' && spec.conversion <= u'Z';
+    const bool upper = directive.conversion >= u'A' && directive.conversion <= u'Z';
     const bool finite = std::isfinite(value);
     // Fixed notation of the largest double needs 309 digits before the point.
     thread_local std::vector<char> text;
-    const size_t needed = 330 + static_cast<size_t>(spec.precision < 0 ? 6 : spec.precision);
+    const size_t needed = 330 + static_cast<size_t>(directive.precision < 0 ? 6 : directive.precision);
     if (text.size() < needed) text.resize(needed);
     size_t length;
     if (finite) {
-        length = FiniteText(text, spec, std::fabs(value));
+        length = FiniteText(text, directive, std::fabs(value));
     } else {
         std::memcpy(text.data(), std::isnan(value) ? "nan" : "inf", 3);
         length = 3;
@@ -337,58 +337,58 @@ void FormatDouble(Output& out, const Spec& spec, ArgList& args) {
             if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
         }
     }
-    const char* sign = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    PutNumber(out, spec, sign, std::strlen(sign), 0, text.data(), length, finite);
+    const char* sign = std::signbit(value) ? "-" : directive.plus ? "+" : directive.space ? " " : "";
+    PutNumber(out, directive, sign, std::strlen(sign), 0, text.data(), length, finite);
 }
 
 // The empty-value mark can reach a log line from a caller that did not test for it; it
 // points nowhere, so it prints as the empty text it stands for.
 bool IsEmptyMark(const void* text) { return text == ZO_EMPTY_STR; }
 
-void FormatUtf16(Output& out, const Spec& spec, const char16_t* text) {
+void FormatUtf16(Output& out, const Directive& directive, const char16_t* text) {
     if (IsEmptyMark(text)) text = u"";
     if (!text) text = u"(null)";
     size_t count = 0;
-    if (spec.precision < 0) {
+    if (directive.precision < 0) {
         count = StrLen16(text);
     } else {
-        while (count < static_cast<size_t>(spec.precision) && text[count]) ++count;
+        while (count < static_cast<size_t>(directive.precision) && text[count]) ++count;
     }
-    PutPadded(out, spec, text, count);
+    PutPadded(out, directive, text, count);
 }
 
-void FormatNarrow(Output& out, const Spec& spec, const char* text) {
-    if (!text || IsEmptyMark(text)) return FormatUtf16(out, spec, text ? u"" : nullptr);
+void FormatNarrow(Output& out, const Directive& directive, const char* text) {
+    if (!text || IsEmptyMark(text)) return FormatUtf16(out, directive, text ? u"" : nullptr);
     const std::u16string wide = Utf8ToUtf16(text);
-    Spec limited = spec;
+    Directive limited = directive;
     if (limited.precision < 0 || static_cast<size_t>(limited.precision) > wide.size()) {
         limited.precision = static_cast<int>(wide.size());
     }
     PutPadded(out, limited, wide.data(), static_cast<size_t>(limited.precision));
 }
 
-bool FormatOne(Output& out, const Spec& spec, ArgList& args) {
-    switch (spec.conversion) {
+bool FormatOne(Output& out, const Directive& directive, ArgList& args) {
+    switch (directive.conversion) {
         case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-            FormatInteger(out, spec, args);
+            FormatInteger(out, directive, args);
             return true;
         case u'f': case u'F': case u'e': case u'E': case u'g': case u'G':
-            if (spec.length != Length::None && spec.length != Length::Long) return false;
-            FormatDouble(out, spec, args);
+            if (directive.length != Length::None && directive.length != Length::Long) return false;
+            FormatDouble(out, directive, args);
             return true;
         case u's':
-            if (spec.length == Length::Short) FormatNarrow(out, spec, va_arg(args.ap, const char*));
-            else if (spec.length == Length::None || spec.length == Length::Long)
-                FormatUtf16(out, spec, va_arg(args.ap, const char16_t*));
+            if (directive.length == Length::Short) FormatNarrow(out, directive, va_arg(args.ap, const char*));
+            else if (directive.length == Length::None || directive.length == Length::Long)
+                FormatUtf16(out, directive, va_arg(args.ap, const char16_t*));
             else return false;
             return true;
         case u'c': {
             const char16_t c = static_cast<char16_t>(va_arg(args.ap, int));
-            PutPadded(out, spec, &c, 1);
+            PutPadded(out, directive, &c, 1);
             return true;
         }
         case u'p':
-            FormatPointer(out, spec, args);
+            FormatPointer(out, directive, args);
             return true;
         case u'%':
             out.Put(u'%');
@@ -408,8 +408,8 @@ bool Run(Output& out, const char16_t* format, ArgList& args) {
         if (p != literal) out.Put(literal, static_cast<size_t>(p - literal));
         if (!*p) break;
         ++p;
-        Spec spec;
-        if (!ParseSpec(p, spec, args) || !FormatOne(out, spec, args)) return false;
+        Directive directive;
+        if (!ParseDirective(p, directive, args) || !FormatOne(out, directive, args)) return false;
     }
     return true;
 }

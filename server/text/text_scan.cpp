@@ -259,7 +259,7 @@ private:
 
 enum class Length { None, Char, Short, Long, LongLong, Size };
 
-struct Spec {
+struct Directive {
     bool suppress = false;
     size_t width = 0;  // 0: none given
     Length length = Length::None;
@@ -296,9 +296,9 @@ public:
                 outcome = MatchLiteral(*p++);
             } else {
                 ++p;
-                Spec spec;
-                if (!ParseSpec(p, spec)) return assigned_;
-                outcome = Convert(spec);
+                Directive directive;
+                if (!ParseDirective(p, directive)) return assigned_;
+                outcome = Convert(directive);
             }
             if (outcome == Outcome::EndOfInput) return matchedAny_ ? assigned_ : -1;
             if (outcome == Outcome::Mismatch) return assigned_;
@@ -336,66 +336,66 @@ private:
         return Outcome::Matched;
     }
 
-    bool ParseSpec(const char16_t*& p, Spec& spec) {
+    bool ParseDirective(const char16_t*& p, Directive& directive) {
         if (*p == u'*') {
-            spec.suppress = true;
+            directive.suppress = true;
             ++p;
         }
         while (IsDigit(*p)) {
-            spec.width = spec.width * 10 + (*p++ - u'0');
-            if (spec.width > static_cast<size_t>(kMaxFieldWidth)) return false;
+            directive.width = directive.width * 10 + (*p++ - u'0');
+            if (directive.width > static_cast<size_t>(kMaxFieldWidth)) return false;
         }
         if (p[0] == u'h') {
-            spec.length = p[1] == u'h' ? Length::Char : Length::Short;
+            directive.length = p[1] == u'h' ? Length::Char : Length::Short;
             p += p[1] == u'h' ? 2 : 1;
         } else if (p[0] == u'l') {
-            spec.length = p[1] == u'l' ? Length::LongLong : Length::Long;
+            directive.length = p[1] == u'l' ? Length::LongLong : Length::Long;
             p += p[1] == u'l' ? 2 : 1;
         } else if (p[0] == u'z') {
-            spec.length = Length::Size;
+            directive.length = Length::Size;
             ++p;
         }
-        spec.conversion = *p;
+        directive.conversion = *p;
         if (!*p) return false;
         ++p;
-        if (spec.conversion == u'[') return spec.set.Parse(p);
+        if (directive.conversion == u'[') return directive.set.Parse(p);
         return true;
     }
 
-    Outcome Convert(const Spec& spec) {
-        switch (spec.conversion) {
-            case u'n': return StoreCount(spec);
-            case u'c': return ConvertChars(spec);
-            case u'[': return ConvertSet(spec);
+    Outcome Convert(const Directive& directive) {
+        switch (directive.conversion) {
+            case u'n': return StoreCount(directive);
+            case u'c': return ConvertChars(directive);
+            case u'[': return ConvertSet(directive);
             default: break;
         }
         SkipInputSpace();
         if (Peek() == 0) return Outcome::EndOfInput;
-        switch (spec.conversion) {
-            case u'd': return ConvertInteger(spec, 10, true);
-            case u'i': return ConvertInteger(spec, 0, true);
-            case u'u': return ConvertInteger(spec, 10, false);
-            case u'x': case u'X': return ConvertInteger(spec, 16, false);
-            case u'o': return ConvertInteger(spec, 8, false);
-            case u'f': case u'e': case u'g': case u'E': case u'G': return ConvertDouble(spec);
-            case u's': return ConvertString(spec);
+        switch (directive.conversion) {
+            case u'd': return ConvertInteger(directive, 10, true);
+            case u'i': return ConvertInteger(directive, 0, true);
+            case u'u': return ConvertInteger(directive, 10, false);
+            case u'x': case u'X': return ConvertInteger(directive, 16, false);
+            case u'o': return ConvertInteger(directive, 8, false);
+            case u'f': case u'e': case u'g': case u'E': case u'G': return ConvertDouble(directive);
+            case u's': return ConvertString(directive);
             default: return Outcome::Mismatch;  // an unknown conversion ends the scan
         }
     }
 
-    Outcome StoreCount(const Spec& spec) {
-        if (spec.length != Length::None && spec.length != Length::Long) return Outcome::Mismatch;
-        if (!spec.suppress) {
+    Outcome StoreCount(const Directive& directive) {
+        if (directive.length != Length::None && directive.length != Length::Long) return Outcome::Mismatch;
+        if (!directive.suppress) {
             auto* target = va_arg(args_.ap, int32_t*);
             if (target) *target = static_cast<int32_t>(position_);
         }
         return Outcome::Matched;
     }
 
-    void Matched(const Spec& spec, size_t taken) {
+    void Matched(const Directive& directive, size_t taken) {
         position_ += taken;
         matchedAny_ = true;
-        if (!spec.suppress) ++assigned_;
+        if (!directive.suppress) ++assigned_;
     }
 
     static bool FitsSigned(const Integer& v, unsigned bits) {
@@ -406,15 +406,15 @@ private:
         return bits == 64 || v.magnitude <= (uint64_t{1} << bits) - 1;
     }
 
-    Outcome ConvertInteger(const Spec& spec, unsigned base, bool isSigned) {
+    Outcome ConvertInteger(const Directive& directive, unsigned base, bool isSigned) {
         Integer value;
         size_t taken;
-        if (!ParseInteger(Word(spec.width), base, value, taken) || value.overflow) return Outcome::Mismatch;
+        if (!ParseInteger(Word(directive.width), base, value, taken) || value.overflow) return Outcome::Mismatch;
         static constexpr unsigned kBits[] = {32, 8, 16, 32, 64, 64};
-        const unsigned bits = kBits[static_cast<int>(spec.length)];
+        const unsigned bits = kBits[static_cast<int>(directive.length)];
         if (!(isSigned ? FitsSigned(value, bits) : FitsUnsigned(value, bits))) return Outcome::Mismatch;
         const uint64_t stored = value.negative ? 0 - value.magnitude : value.magnitude;
-        if (!spec.suppress) {
+        if (!directive.suppress) {
             void* target = va_arg(args_.ap, void*);
             if (!target) return Outcome::Mismatch;
             switch (bits) {
@@ -424,28 +424,28 @@ private:
                 default: *static_cast<uint64_t*>(target) = stored; break;
             }
         }
-        Matched(spec, taken);
+        Matched(directive, taken);
         return Outcome::Matched;
     }
 
-    Outcome ConvertDouble(const Spec& spec) {
-        if (spec.length != Length::None && spec.length != Length::Long) return Outcome::Mismatch;
+    Outcome ConvertDouble(const Directive& directive) {
+        if (directive.length != Length::None && directive.length != Length::Long) return Outcome::Mismatch;
         double value;
         size_t taken;
-        if (!ParseDouble(Word(spec.width), &value, &taken)) return Outcome::Mismatch;
-        if (!spec.suppress) {
+        if (!ParseDouble(Word(directive.width), &value, &taken)) return Outcome::Mismatch;
+        if (!directive.suppress) {
             void* target = va_arg(args_.ap, void*);
             if (!target) return Outcome::Mismatch;
-            if (spec.length == Length::Long) *static_cast<double*>(target) = value;
+            if (directive.length == Length::Long) *static_cast<double*>(target) = value;
             else *static_cast<float*>(target) = static_cast<float>(value);
         }
-        Matched(spec, taken);
+        Matched(directive, taken);
         return Outcome::Matched;
     }
 
     // Stores a string field; false when the target cannot take it.
-    bool Store(const Spec& spec, std::u16string_view field, bool terminate) {
-        if (spec.suppress) return true;
+    bool Store(const Directive& directive, std::u16string_view field, bool terminate) {
+        if (directive.suppress) return true;
         auto* target = va_arg(args_.ap, char16_t*);
         size_t capacity = SIZE_MAX;
         if (bounded_) capacity = va_arg(args_.ap, size_t);
@@ -459,30 +459,30 @@ private:
         return true;
     }
 
-    Outcome ConvertString(const Spec& spec) {
-        const std::u16string_view word = Word(spec.width);
-        if (!Store(spec, word, true)) return Outcome::Mismatch;
-        Matched(spec, word.size());
+    Outcome ConvertString(const Directive& directive) {
+        const std::u16string_view word = Word(directive.width);
+        if (!Store(directive, word, true)) return Outcome::Mismatch;
+        Matched(directive, word.size());
         return Outcome::Matched;
     }
 
-    Outcome ConvertChars(const Spec& spec) {
-        const size_t width = spec.width ? spec.width : 1;
+    Outcome ConvertChars(const Directive& directive) {
+        const size_t width = directive.width ? directive.width : 1;
         const std::u16string_view field = Field(width);
         if (field.empty()) return Outcome::EndOfInput;
-        if (field.size() < width || !Store(spec, field, false)) return Outcome::Mismatch;
-        Matched(spec, width);
+        if (field.size() < width || !Store(directive, field, false)) return Outcome::Mismatch;
+        Matched(directive, width);
         return Outcome::Matched;
     }
 
-    Outcome ConvertSet(const Spec& spec) {
+    Outcome ConvertSet(const Directive& directive) {
         const char16_t* start = text_ + position_;
         if (*start == 0) return Outcome::EndOfInput;
-        const size_t limit = spec.width ? spec.width : SIZE_MAX;
+        const size_t limit = directive.width ? directive.width : SIZE_MAX;
         size_t n = 0;
-        while (n < limit && start[n] && spec.set.Contains(start[n])) ++n;
-        if (n == 0 || !Store(spec, {start, n}, true)) return Outcome::Mismatch;
-        Matched(spec, n);
+        while (n < limit && start[n] && directive.set.Contains(start[n])) ++n;
+        if (n == 0 || !Store(directive, {start, n}, true)) return Outcome::Mismatch;
+        Matched(directive, n);
         return Outcome::Matched;
     }
 
