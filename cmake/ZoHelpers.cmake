@@ -25,18 +25,8 @@ endfunction()
 
 # zo_add_gtest(NAME SOURCES ... [LIBS ...]): one GoogleTest program; its cases are listed
 # to ctest when the tests run, each with its own registry and an off-screen Qt platform.
-option(ZO_SKIP_INCOMPLETE_TESTS "Leave out test programs whose sources are not all there yet (work in progress)" OFF)
-
 function(zo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(ZO_SKIP_INCOMPLETE_TESTS)
-    foreach(source IN LISTS ARG_SOURCES)
-      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-        message(WARNING "${name}: ${source} is missing; left out")
-        return()
-      endif()
-    endforeach()
-  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
   # Each test process runs through run_test.sh with a registry file of its own, the
