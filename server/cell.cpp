@@ -13,7 +13,6 @@ namespace zo {
 namespace {
 
 // The longest text a cell makes of a value, terminator included.
-constexpr size_t kTextLength = 71;
 constexpr size_t kExtraLength = 32;
 
 // A type that a cell can hold: the simple kinds, or any mask that says "component".
@@ -39,7 +38,6 @@ ZoCell::ZoCell() {
 
 ZoCell::~ZoCell() {
     DropValue();
-    TrackedFree(text_);
     Bump(g_memoryStats.cellsCurrent, -1);
 }
 
@@ -94,16 +92,6 @@ void ZoCell::AdoptComponent(int32_t type, IzoComponent* component) {
     Store(type, value);
 }
 
-const char16_t* ZoCell::MadeText(const char16_t* format, ...) {
-    if (!text_) text_ = static_cast<char16_t*>(TrackedAlloc(kTextLength * sizeof(char16_t)));
-    if (!text_) return nullptr;
-    va_list args;
-    va_start(args, format);
-    if (FormatV(text_, kTextLength, format, args) < 0) text_[0] = 0;
-    va_end(args);
-    return text_;
-}
-
 HRESULT ZoCell::GetType(int32_t* type) {
     if (!type) return ZO_ERR_BAD_PARAM;
     *type = type_;
@@ -140,8 +128,7 @@ HRESULT ZoCell::GetAsLong(int32_t* value) {
             const double d = value_.asDouble;
             // Truncated toward zero, the low 32 bits of the 64-bit integer; NaN and values
             // beyond 64 bits (the empty double among them) give 0.
-            if (d != d || d >= 9.2233720368547758e18 || d <= -9.2233720368547758e18) *value = 0;
-            else *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
+            *value = LowBitsOfDouble(d);
             break;
         }
         case ZO_BOOLEAN:
@@ -182,21 +169,7 @@ HRESULT ZoCell::SetAsDouble(double value) {
 HRESULT ZoCell::GetAsString(const char16_t** value) {
     if (!value) return ZO_ERR_BAD_PARAM;
     if (const HRESULT hr = CheckRead(); FAILED(hr)) return hr;
-    const zoConvertStrings& formats = convert_.Get();
-    switch (type_) {
-        case ZO_EMPTY: *value = nullptr; break;
-        case ZO_STRING: *value = value_.asString; break;
-        case ZO_DOUBLE: *value = MadeText(formats.doubleWriteFmt, value_.asDouble); break;
-        case ZO_BOOLEAN:
-        case ZO_LONG: *value = MadeText(formats.longWriteFmt, value_.asLong); break;
-        default: {
-            IzoComponent* component = value_.asComponent;
-            const char16_t* name = component ? component->GetName() : nullptr;
-            *value = name ? MadeText(u"(Component named %s)", name)
-                          : MadeText(u"%8llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(component)));
-            break;
-        }
-    }
+    *value = text_.Of(type_, value_, convert_.Get());
     return S_OK;
 }
 

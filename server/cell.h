@@ -6,6 +6,7 @@
 #include "UlvorinZO.h"
 #include "component.h"
 #include "own_convert_strings.h"
+#include "typed_value.h"
 
 namespace zo {
 
@@ -63,14 +64,7 @@ public:
     void AdoptComponent(int32_t type, IzoComponent* component);
 
 private:
-    union Value {
-        uint64_t bits;
-        uint8_t asBoolean;
-        int32_t asLong;
-        double asDouble;
-        char16_t* asString;
-        IzoComponent* asComponent;
-    };
+    using Value = zoValue;
 
     bool HoldsComponent() const { return (type_ & ZO_COMPONENT) != 0; }
     HRESULT CheckRead();
@@ -79,7 +73,6 @@ private:
     void DropValue();
     void Store(int32_t type, Value value);
     // The cell's text buffer with `text` formatted into it.
-    const char16_t* MadeText(const char16_t* format, ...);
     HRESULT ReadValue(IzoStream* stream, int32_t type, Value* value);
 
     int32_t type_ = ZO_EMPTY;
@@ -87,7 +80,7 @@ private:
     bool canRead_ = true;
     bool canWrite_ = true;
     zoOwnConvertStrings convert_;
-    char16_t* text_ = nullptr;  // tracked, kText characters: the texts GetAsString makes
+    zoValueText text_{71};  // the texts GetAsString makes
 };
 
 // A new cell with one reference, announced like every created component; null when memory

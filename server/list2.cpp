@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kRecordsPerChunk = 4;
 // The longest text the list makes of a value, terminator included.
-constexpr size_t kTextLength = 32;
 constexpr size_t kExtraLength = 32;
 
 bool HoldsComponent(int32_t type) { return (type & ZO_COMPONENT) != 0; }
@@ -30,7 +29,6 @@ zoList2::zoList2(const char16_t* name) : records_(0, kRecordsPerChunk) { SetComp
 
 zoList2::~zoList2() {
     FreeRecords(records_);
-    TrackedFree(text_);
 }
 
 HRESULT zoList2::QueryInterface(REFIID iid, void** out) {
@@ -101,16 +99,6 @@ HRESULT zoList2::Store(int32_t cellno, int32_t type, Value value) {
     return S_OK;
 }
 
-const char16_t* zoList2::MadeText(const char16_t* format, ...) {
-    if (!text_) text_ = static_cast<char16_t*>(TrackedAlloc(kTextLength * sizeof(char16_t)));
-    if (!text_) return nullptr;
-    va_list args;
-    va_start(args, format);
-    if (FormatV(text_, kTextLength, format, args) < 0) text_[0] = 0;
-    va_end(args);
-    return text_;
-}
-
 // ---- IzoReadList2 ----
 
 HRESULT zoList2::GetSize(int32_t* size) {
@@ -163,8 +151,7 @@ HRESULT zoList2::GetAsLong(int32_t cellno, int32_t* value) {
     switch (record.type) {
         case ZO_DOUBLE: {
             const double d = record.value.asDouble;
-            if (d != d || d >= 9.2233720368547758e18 || d <= -9.2233720368547758e18) *value = 0;
-            else *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d))));
+            *value = LowBitsOfDouble(d);
             break;
         }
         case ZO_EMPTY:
@@ -194,21 +181,7 @@ HRESULT zoList2::GetAsString(int32_t cellno, const char16_t** value) {
     *value = nullptr;
     if (const HRESULT hr = CheckRead(); FAILED(hr)) return hr;
     const Record& record = At(cellno);
-    const zoConvertStrings& formats = convert_.Get();
-    switch (record.type) {
-        case ZO_EMPTY: break;
-        case ZO_STRING: *value = record.value.asString; break;
-        case ZO_DOUBLE: *value = MadeText(formats.doubleWriteFmt, record.value.asDouble); break;
-        case ZO_BOOLEAN:
-        case ZO_LONG: *value = MadeText(formats.longWriteFmt, record.value.asLong); break;
-        default: {
-            IzoComponent* component = record.value.asComponent;
-            const char16_t* name = component ? component->GetName() : nullptr;
-            *value = name ? MadeText(u"(Component named %s)", name)
-                          : MadeText(u"%8llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(component)));
-            break;
-        }
-    }
+    *value = text_.Of(record.type, record.value, convert_.Get());
     return S_OK;
 }
 

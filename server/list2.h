@@ -7,6 +7,7 @@
 #include "dyn_array.h"
 #include "name_index.h"
 #include "own_convert_strings.h"
+#include "typed_value.h"
 
 namespace zo {
 
@@ -54,14 +55,7 @@ public:
     int32_t GetFlags() override;
 
 private:
-    union Value {
-        uint64_t bits;
-        uint8_t asBoolean;
-        int32_t asLong;
-        double asDouble;
-        char16_t* asString;
-        IzoComponent* asComponent;
-    };
+    using Value = zoValue;
     struct Record {
         int32_t type;
         char16_t* name;  // tracked; null for an unnamed record
@@ -80,7 +74,6 @@ private:
     HRESULT CheckWrite();
     HRESULT CheckChange(const char16_t* what);
     HRESULT Store(int32_t cellno, int32_t type, Value value);
-    const char16_t* MadeText(const char16_t* format, ...);
     HRESULT WriteRecord(IzoStream* stream, bool text, int32_t number, const Record& record);
     HRESULT ReadRecord(IzoStream* stream, bool text, int32_t number, Record& record);
     HRESULT ReadValue(IzoStream* stream, Record& record);
@@ -90,7 +83,7 @@ private:
     bool canRead_ = true;
     bool canWrite_ = true;
     zoOwnConvertStrings convert_;  // the server's defaults: a typed list has no strings of its own
-    char16_t* text_ = nullptr;     // tracked: the texts GetAsString makes
+    zoValueText text_{32};  // the texts GetAsString makes
 };
 
 HRESULT CreateList2(REFIID iid, void** out);
