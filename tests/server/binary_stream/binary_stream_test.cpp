@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "binary_stream.h"
 #include "cell.h"
+#include "loaded_server.h"
 #include "log_capture.h"
 #include "text_helpers.h"
 #include "tracked_memory.h"
@@ -393,11 +393,7 @@ TEST_F(BinaryStream, ModeTwoStreamReadsBackThroughModeOne) {
 
 // Through the activation layer: the component is made from the identifier in the file.
 TEST_F(BinaryStream, ReadComponentCreatesTheClassFromItsIdentifier) {
-    const std::string library = std::string(std::getenv("ZO_BIN_DIR")) + "/libKestrum.so";
-    void* server = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(server, nullptr) << dlerror();
-    auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(dlsym(server, "DllRegisterServer"));
-    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_TRUE(test::LoadAndRegisterServer());
 
     ZoCell* cell = NewCell();
     cell->SetAsString(u"создан");

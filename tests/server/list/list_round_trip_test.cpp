@@ -1,6 +1,5 @@
 // Lists saved and loaded through the server's text and binary file streams, every object made
 // by the loaded server from its class identifier.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "UlvorinZO.h"
+#include "loaded_server.h"
 
 namespace {
 
@@ -107,10 +107,7 @@ std::string Describe(IzoComponent* component, int depth) {
 class ListRoundTrip : public testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() {
-        const std::string path = std::string(std::getenv("ZO_BIN_DIR")) + "/libKestrum.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        ASSERT_EQ(reinterpret_cast<PFN_DllRegisterServer>(dlsym(library, "DllRegisterServer"))(), S_OK);
+        ASSERT_TRUE(zo::test::LoadAndRegisterServer());
     }
     void SetUp() override {
         path_ = std::filesystem::path(testing::TempDir()) /

@@ -1,6 +1,5 @@
 // The matrices as a client reaches them: through the activation layer, with the server
 // registered in the test's own registry.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "UlvorinZO.h"
+#include "loaded_server.h"
 
 namespace {
 
@@ -18,11 +18,7 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("zo-matrix-server-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         setenv("ZO_REGISTRY", (folder_ / "registry").c_str(), 1);
-        const std::string path = std::string(std::getenv("ZO_BIN_DIR")) + "/libKestrum.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(dlsym(library, "DllRegisterServer"));
-        ASSERT_EQ(registerServer(), S_OK);
+        ASSERT_TRUE(zo::test::LoadAndRegisterServer());
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
 
