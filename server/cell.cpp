@@ -15,19 +15,6 @@ namespace {
 // The longest text a cell makes of a value, terminator included.
 constexpr size_t kExtraLength = 32;
 
-// A type that a cell can hold: the simple kinds, or any mask that says "component".
-bool IsCellType(int32_t type) {
-    switch (type) {
-        case ZO_EMPTY:
-        case ZO_BOOLEAN:
-        case ZO_LONG:
-        case ZO_DOUBLE:
-        case ZO_STRING:
-            return true;
-        default:
-            return (type & ZO_COMPONENT) != 0;
-    }
-}
 
 }  // namespace
 
@@ -349,7 +336,7 @@ HRESULT ZoCell::ReadFromStream(IzoStream* stream, zoStreamOptions opt, const cha
     } else if (extra && *extra && Scan(extra, u" %d", &type) != 1) {
         return LogError(this, ZO_ERR_STREAMING, u"Reading cell: no type in \"%s\"", extra);
     }
-    if (!IsCellType(type)) return LogError(this, ZO_ERR_STREAMING, u"Reading cell: bad type %d", type);
+    if (!IsValueType(type)) return LogError(this, ZO_ERR_STREAMING, u"Reading cell: bad type %d", type);
     Value value{};
     if (const HRESULT hr = ReadValue(stream, type, &value); FAILED(hr)) return hr;
     Store(type, value);

@@ -9,6 +9,7 @@
 #include "text_helpers.h"
 #include "text_scan.h"
 #include "tracked_memory.h"
+#include "typed_value.h"
 
 namespace zo {
 
@@ -39,18 +40,6 @@ bool IsRecordNumber(const char16_t* token, int32_t number) {
     return ParseLong(text, &value, &consumed) && consumed == text.size() && value == number;
 }
 
-bool IsValueType(int32_t type) {
-    switch (type) {
-        case ZO_EMPTY:
-        case ZO_BOOLEAN:
-        case ZO_LONG:
-        case ZO_DOUBLE:
-        case ZO_STRING:
-            return true;
-        default:
-            return (type & ZO_COMPONENT) != 0;
-    }
-}
 
 zoList::zoList(const char16_t* name) : records_(0, kRecordsPerChunk) { SetComponentName(name); }
 

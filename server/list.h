@@ -89,7 +89,5 @@ HRESULT CreateList(REFIID iid, void** out);
 std::u16string RecordHeader(const char16_t* name, int32_t number, int32_t type);
 // True when `token` is, in full, the decimal number `number` (an unnamed record's header).
 bool IsRecordNumber(const char16_t* token, int32_t number);
-// A type that a value of a list can have: the simple kinds, or any mask with ZO_COMPONENT.
-bool IsValueType(int32_t type);
 
 }  // namespace zo

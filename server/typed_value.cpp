@@ -12,6 +12,19 @@ int32_t LowBitsOfDouble(double value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
+bool IsValueType(int32_t type) {
+    switch (type) {
+        case ZO_EMPTY:
+        case ZO_BOOLEAN:
+        case ZO_LONG:
+        case ZO_DOUBLE:
+        case ZO_STRING:
+            return true;
+        default:
+            return (type & ZO_COMPONENT) != 0;
+    }
+}
+
 zoValueText::~zoValueText() { TrackedFree(text_); }
 
 const char16_t* zoValueText::Of(int32_t type, const zoValue& value, const zoConvertStrings& formats) {

@@ -19,6 +19,10 @@ union zoValue {
     IzoComponent* asComponent;
 };
 
+// A type that a cell or a record can hold: the simple kinds, or any mask that says
+// "component". Types read from a stream are checked with it before anything is kept.
+bool IsValueType(int32_t type);
+
 // A double read as a long: truncated toward zero, the low 32 bits of the 64-bit integer;
 // NaN and values beyond 64 bits (the empty double among them) give 0.
 int32_t LowBitsOfDouble(double value);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "length_modifier.h"
 #include "utf16.h"
 #include "zo/zo_types.h"
 
@@ -79,8 +80,6 @@ private:
     std::u16string* grow_ = nullptr;
 };
 
-enum class Length { None, Char, Short, Long, LongLong, Size };
-
 struct Directive {
     bool left = false;
     bool plus = false;
@@ -144,16 +143,7 @@ bool ParseDirective(const char16_t*& p, Directive& directive, ArgList& args) {
         if (directive.precision < 0) directive.precision = -1;  // a negative '*' precision counts as none
         if (directive.precision > kMaxFieldWidth) return false;
     }
-    if (p[0] == u'h') {
-        directive.length = p[1] == u'h' ? Length::Char : Length::Short;
-        p += p[1] == u'h' ? 2 : 1;
-    } else if (p[0] == u'l') {
-        directive.length = p[1] == u'l' ? Length::LongLong : Length::Long;
-        p += p[1] == u'l' ? 2 : 1;
-    } else if (p[0] == u'z') {
-        directive.length = Length::Size;
-        ++p;
-    }
+    directive.length = ReadLengthModifier(p);
     directive.conversion = *p;
     if (directive.conversion == 0) return false;
     ++p;

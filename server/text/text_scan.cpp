@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "length_modifier.h"
 #include "text_format.h"
 
 namespace zo {
@@ -257,8 +258,6 @@ private:
     uint64_t ascii_[2] = {0, 0};
 };
 
-enum class Length { None, Char, Short, Long, LongLong, Size };
-
 struct Directive {
     bool suppress = false;
     size_t width = 0;  // 0: none given
@@ -345,16 +344,7 @@ private:
             directive.width = directive.width * 10 + (*p++ - u'0');
             if (directive.width > static_cast<size_t>(kMaxFieldWidth)) return false;
         }
-        if (p[0] == u'h') {
-            directive.length = p[1] == u'h' ? Length::Char : Length::Short;
-            p += p[1] == u'h' ? 2 : 1;
-        } else if (p[0] == u'l') {
-            directive.length = p[1] == u'l' ? Length::LongLong : Length::Long;
-            p += p[1] == u'l' ? 2 : 1;
-        } else if (p[0] == u'z') {
-            directive.length = Length::Size;
-            ++p;
-        }
+        directive.length = ReadLengthModifier(p);
         directive.conversion = *p;
         if (!*p) return false;
         ++p;
